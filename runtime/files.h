@@ -1,0 +1,56 @@
+#pragma once
+// Whole-file helpers. Paths are UTF-8 and passed to the system unchanged.
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+namespace stegdrop {
+
+// The whole file as bytes. Throws IOError "cannot open: " + path when the
+// file cannot be opened, "cannot read: " + path when reading fails.
+std::string readFile(const std::string& path);
+
+// Writes bytes as the whole file at path, replacing any file there. The bytes
+// go to a temporary file in the same folder first and replace the target only
+// once complete, so a failed write leaves an earlier file of that name intact.
+// Throws IOError "cannot open: " + path when the file cannot be created,
+// "cannot write: " + path when writing fails.
+void writeFile(const std::string& path, std::string_view bytes);
+
+// The size in bytes from the file's directory entry; the file is not opened.
+// Throws OSError when the entry cannot be read.
+std::uint64_t fileSize(const std::string& path);
+
+// True when path names an existing file system entry that is not a folder.
+bool fileExists(const std::string& path);
+
+// A file written under a temporary name beside its target and moved over the
+// target by commit(). Until then the target is untouched; when the object
+// goes away without a commit, the temporary file is removed.
+class ReplacingFile {
+public:
+    // Throws IOError "cannot open: " + target when no temporary file can be
+    // created in the target's folder.
+    explicit ReplacingFile(std::string target);
+    ~ReplacingFile();
+    ReplacingFile(const ReplacingFile&) = delete;
+    ReplacingFile& operator=(const ReplacingFile&) = delete;
+
+    std::FILE* stream() const { return stream_; }
+    const std::string& temporaryPath() const { return temporaryPath_; }
+
+    // Flushes, closes and renames the temporary file over the target.
+    // Returns false (and removes the temporary file) when any step fails.
+    bool commit();
+
+private:
+    void discard();
+
+    std::string target_;
+    std::string temporaryPath_;
+    std::FILE* stream_ = nullptr;
+};
+
+}  // namespace stegdrop

@@ -1,0 +1,112 @@
+#include "runtime/files.h"
+
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "runtime/errors.h"
+#include "tests/support/temp_dir.h"
+
+namespace stegdrop {
+namespace {
+
+using testing::TempDir;
+
+TEST(Files, WriteThenReadGivesTheSameBytes) {
+    TempDir dir;
+    std::string bytes("a\0b\r\n\xff", 6);
+    writeFile(dir / "f.bin", bytes);
+    EXPECT_EQ(readFile(dir / "f.bin"), bytes);
+    EXPECT_EQ(fileSize(dir / "f.bin"), 6u);
+}
+
+TEST(Files, WriteReplacesAnExistingFileAndLeavesNoTemporaryFile) {
+    TempDir dir;
+    dir.write("f", "old contents");
+    writeFile(dir / "f", "new");
+    EXPECT_EQ(readFile(dir / "f"), "new");
+    EXPECT_EQ(dir.entryCount(), 1u);
+}
+
+TEST(Files, EmptyFileRoundTrips) {
+    TempDir dir;
+    writeFile(dir / "empty", "");
+    EXPECT_EQ(readFile(dir / "empty"), "");
+    EXPECT_EQ(fileSize(dir / "empty"), 0u);
+    EXPECT_TRUE(fileExists(dir / "empty"));
+}
+
+TEST(Files, NonAsciiNamesWork) {
+    TempDir dir;
+    std::filesystem::create_directory(dir / "dossier été 写真 🎉");
+    std::string path = dir / "dossier été 写真 🎉/naïve 秘密 🔑.txt";
+    writeFile(path, "x");
+    EXPECT_EQ(readFile(path), "x");
+    EXPECT_TRUE(fileExists(path));
+}
+
+TEST(Files, ReadingAMissingFileSaysCannotOpen) {
+    TempDir dir;
+    std::string path = dir / "missing";
+    try {
+        readFile(path);
+        FAIL() << "expected an error";
+    } catch (const IOError& e) {
+        EXPECT_EQ(e.message(), "cannot open: " + path);
+    }
+}
+
+TEST(Files, ReadingAFolderFails) {
+    TempDir dir;
+    EXPECT_THROW(readFile(dir.path()), IOError);
+}
+
+TEST(Files, WritingIntoAMissingFolderSaysCannotOpen) {
+    TempDir dir;
+    std::string path = dir / "no/such/file";
+    try {
+        writeFile(path, "x");
+        FAIL() << "expected an error";
+    } catch (const IOError& e) {
+        EXPECT_EQ(e.message(), "cannot open: " + path);
+    }
+}
+
+TEST(Files, FailedReplaceLeavesTheEarlierFileAndNoTemporaryFile) {
+    TempDir dir;
+    std::string target = dir.write("keep", "precious");
+    {
+        ReplacingFile out(target);
+        std::fputs("half", out.stream());
+        // Destroyed without commit: as if the writer failed midway.
+    }
+    EXPECT_EQ(readFile(target), "precious");
+    EXPECT_EQ(dir.entryCount(), 1u);
+}
+
+TEST(Files, CommitOntoAFolderFailsAndCleansUp) {
+    TempDir dir;
+    std::filesystem::create_directory(dir / "sub");
+    std::filesystem::create_directory(dir / "sub/x");
+    std::filesystem::create_directory(dir / "sub/x/inner");
+    ReplacingFile out(dir / "sub/x");
+    EXPECT_FALSE(out.commit());
+    EXPECT_TRUE(std::filesystem::is_directory(dir / "sub/x"));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir / "sub"),
+                            std::filesystem::directory_iterator()), 1);
+}
+
+TEST(Files, SizeOfAMissingFileIsAnOSError) {
+    TempDir dir;
+    EXPECT_THROW(fileSize(dir / "missing"), OSError);
+}
+
+TEST(Files, FileExistsIsFalseForFoldersAndMissingPaths) {
+    TempDir dir;
+    EXPECT_FALSE(fileExists(dir.path()));
+    EXPECT_FALSE(fileExists(dir / "missing"));
+    EXPECT_TRUE(fileExists(dir.write("f", "1")));
+}
+
+}  // namespace
+}  // namespace stegdrop
