@@ -1,0 +1,4 @@
+#pragma once
+// gdiplus: the part of the Windows API that the toolkit calls, declared by us.
+
+#include "platform/win32_types.h"
