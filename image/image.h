@@ -5,7 +5,20 @@
 #include <string>
 #include <vector>
 
+#include "runtime/errors.h"
+
 namespace stegdrop {
+
+// A file that opened but could not be decoded as a PNG image. The message is
+// the decoder's own text, e.g. "tIME: CRC mismatch".
+class PNGError : public Error {
+public:
+    explicit PNGError(const std::string& message) : Error("PNGError", message) {}
+};
+
+// The largest RGBA buffer load will allocate (1 GiB, 268435456 pixels).
+// Bigger images are refused from their header, before any allocation.
+inline constexpr std::uint64_t kMaxImageBytes = std::uint64_t{1} << 30;
 
 struct Image {
     std::string filePath;       // where it was loaded from or will be saved to
@@ -19,12 +32,17 @@ struct Image {
 };
 
 // Reads a PNG file of any colour type and bit depth into 8-bit RGBA.
-// Throws when the file cannot be opened or is not a valid PNG image.
+// Throws IOError "cannot open: " + path when the file cannot be opened, and
+// PNGError when it is not a valid PNG image; in that case the decoder's
+// message is also printed as one line on standard output.
 Image load(const std::string& path);
 
-// Writes the image to image.filePath as a PNG file. Throws IOError
-// "Failed to save Image: " + filePath on any failure; an existing file at
-// that path is replaced only once the new one is complete.
+// Writes the image to image.filePath as a PNG file whose colour type and bit
+// depth are the smallest that hold data without loss. data is read as
+// width * height * 4 bytes of RGBA whatever channels says. Throws IOError
+// "Failed to save Image: " + filePath on any failure, after printing the
+// reason as one line on standard output; an existing file at that path is
+// replaced only once the new one is complete.
 void save(const Image& image);
 
 // Sets image.filePath to path, then saves.

@@ -1,0 +1,685 @@
+#include "image/png_chunks.h"
+
+#include <algorithm>
+#include <cstring>
+#include <optional>
+#include <string>
+
+#include <zlib.h>
+
+#include "image/image.h"
+
+namespace stegdrop::png {
+namespace {
+
+constexpr std::uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+constexpr std::uint32_t kMaxChunkLength = 0x7FFFFFFF;
+constexpr std::uint32_t kMaxPngNumber = 0x7FFFFFFF;    // PNG four-byte numbers stop at 2^31 - 1
+constexpr std::uint64_t kMaxProfileSize = 64u << 20;    // an inflated iCCP profile
+constexpr std::size_t kScratchSize = 64 * 1024;
+
+constexpr std::uint32_t tag(const char (&name)[5]) {
+    return std::uint32_t(std::uint8_t(name[0])) << 24 | std::uint32_t(std::uint8_t(name[1])) << 16 |
+           std::uint32_t(std::uint8_t(name[2])) << 8 | std::uint32_t(std::uint8_t(name[3]));
+}
+
+constexpr std::uint32_t IHDR = tag("IHDR"), PLTE = tag("PLTE"), IDAT = tag("IDAT"),
+                        IEND = tag("IEND"), tRNS = tag("tRNS"), bKGD = tag("bKGD"),
+                        cHRM = tag("cHRM"), gAMA = tag("gAMA"), hIST = tag("hIST"),
+                        iCCP = tag("iCCP"), pHYs = tag("pHYs"), sBIT = tag("sBIT"),
+                        sPLT = tag("sPLT"), sRGB = tag("sRGB"), tIME = tag("tIME"),
+                        acTL = tag("acTL"), fcTL = tag("fcTL"), fdAT = tag("fdAT");
+
+std::uint32_t be32(const std::uint8_t* p) {
+    return std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 | p[3];
+}
+std::uint16_t be16(const std::uint8_t* p) { return std::uint16_t(p[0] << 8 | p[1]); }
+
+void putBe32(std::vector<std::uint8_t>& out, std::uint32_t v) {
+    out.insert(out.end(), {std::uint8_t(v >> 24), std::uint8_t(v >> 16), std::uint8_t(v >> 8), std::uint8_t(v)});
+}
+
+// A chunk type for messages: its four letters, or hex when they are not text.
+std::string typeName(std::uint32_t type) {
+    std::string name;
+    for (int shift = 24; shift >= 0; shift -= 8) {
+        char c = char(type >> shift);
+        if (c < 0x20 || c > 0x7E) {
+            char hex[16];
+            std::snprintf(hex, sizeof hex, "0x%08X", type);
+            return hex;
+        }
+        name += c;
+    }
+    return name;
+}
+
+// Appends a whole chunk (length, type, data, CRC) to `out`.
+void appendChunk(std::vector<std::uint8_t>& out, std::uint32_t type, const std::uint8_t* data,
+                 std::uint32_t size) {
+    putBe32(out, size);
+    std::size_t typeAt = out.size();
+    putBe32(out, type);
+    out.insert(out.end(), data, data + size);
+    putBe32(out, std::uint32_t(crc32(0, out.data() + typeAt, 4 + size)));
+}
+
+// Adam7: first column and row of each pass, and their steps.
+constexpr int kPassX[7] = {0, 4, 0, 2, 0, 1, 0};
+constexpr int kPassY[7] = {0, 0, 4, 0, 2, 0, 1};
+constexpr int kPassDX[7] = {8, 8, 4, 4, 2, 2, 1};
+constexpr int kPassDY[7] = {8, 8, 8, 4, 4, 2, 2};
+
+std::uint64_t passSpan(std::uint64_t size, int start, int step) {
+    return size > std::uint64_t(start) ? (size - start + step - 1) / step : 0;
+}
+
+// zlib inflate with its end call tied to scope.
+class Inflater {
+public:
+    explicit Inflater(std::string what) : what_(std::move(what)) {
+        if (inflateInit(&stream_) != Z_OK) throw PNGError(what_ + ": zlib cannot start");
+    }
+    ~Inflater() { inflateEnd(&stream_); }
+    Inflater(const Inflater&) = delete;
+    Inflater& operator=(const Inflater&) = delete;
+
+    bool finished() const { return finished_; }
+
+    // Inflates `size` bytes, handing each piece of output to sink(data, n).
+    // Input left over after the end of the zlib stream is an error.
+    template <class Sink>
+    void feed(const std::uint8_t* in, std::size_t size, Sink&& sink) {
+        if (size == 0) return;
+        if (finished_) throw PNGError(what_ + ": data after the end of the compressed stream");
+        stream_.next_in = const_cast<Bytef*>(in);
+        stream_.avail_in = uInt(size);
+        for (;;) {
+            stream_.next_out = out_.data();
+            stream_.avail_out = uInt(out_.size());
+            int status = inflate(&stream_, Z_NO_FLUSH);
+            std::size_t produced = out_.size() - stream_.avail_out;
+            if (produced > 0) sink(out_.data(), produced);
+            if (status == Z_STREAM_END) {
+                finished_ = true;
+                if (stream_.avail_in > 0)
+                    throw PNGError(what_ + ": data after the end of the compressed stream");
+                return;
+            }
+            if (status == Z_BUF_ERROR && stream_.avail_in == 0) return;
+            if (status != Z_OK)
+                throw PNGError(what_ + ": " + (stream_.msg ? stream_.msg : "invalid compressed data"));
+            if (stream_.avail_in == 0 && stream_.avail_out > 0) return;
+        }
+    }
+
+private:
+    std::string what_;
+    z_stream stream_{};
+    bool finished_ = false;
+    std::array<std::uint8_t, 16 * 1024> out_{};
+};
+
+// The unfiltered rows of an image or frame: per pass, row count and row size
+// (filter byte included). Used to find the filter bytes in inflated data.
+struct RowPlan {
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> passes;
+    std::uint64_t total = 0;
+};
+
+RowPlan planRows(const Header& header, std::uint64_t width, std::uint64_t height) {
+    RowPlan plan;
+    auto add = [&](std::uint64_t cols, std::uint64_t rows) {
+        if (cols == 0 || rows == 0) return;
+        std::uint64_t size = 1 + rowBytes(header, cols);
+        plan.passes.emplace_back(rows, size);
+        plan.total += rows * size;
+    };
+    if (header.interlace == 0) {
+        add(width, height);
+    } else {
+        for (int pass = 0; pass < 7; ++pass)
+            add(passSpan(width, kPassX[pass], kPassDX[pass]), passSpan(height, kPassY[pass], kPassDY[pass]));
+    }
+    return plan;
+}
+
+}  // namespace
+
+int samplesPerPixel(int colourType) {
+    switch (colourType) {
+        case 2: return 3;
+        case 4: return 2;
+        case 6: return 4;
+        default: return 1;
+    }
+}
+
+std::uint64_t rowBytes(const Header& header, std::uint64_t width) {
+    return (width * samplesPerPixel(header.colourType) * header.bitDepth + 7) / 8;
+}
+
+// The APNG frames: acTL announces them, each fcTL starts one, fdAT chunks
+// carry its compressed rows. The default image's own fcTL may come ahead of
+// IDAT; its rows are the IDAT data, which libpng checks.
+struct Animation {
+    struct Frame {
+        int index;
+        RowPlan plan;
+        Inflater inflater;
+        std::uint64_t produced = 0;
+        std::size_t pass = 0;
+        std::uint64_t rowsLeft = 0;
+        std::uint64_t posInRow = 0;
+
+        Frame(int frameIndex, RowPlan rows)
+            : index(frameIndex), plan(std::move(rows)), inflater("fdAT: frame " + std::to_string(frameIndex)) {
+            if (!plan.passes.empty()) rowsLeft = plan.passes[0].first;
+        }
+
+        std::string name() const { return "fdAT: frame " + std::to_string(index); }
+
+        // Inflated bytes: never more than the frame's rows, and a valid filter
+        // type (0 to 4) at the start of every row.
+        void take(const std::uint8_t* data, std::size_t size) {
+            produced += size;
+            if (produced > plan.total) throw PNGError(name() + ": more image data than the frame holds");
+            std::size_t i = 0;
+            while (i < size) {
+                std::uint64_t rowSize = plan.passes[pass].second;
+                if (posInRow == 0 && data[i] > 4)
+                    throw PNGError(name() + ": invalid filter type " + std::to_string(data[i]));
+                std::uint64_t step = std::min<std::uint64_t>(size - i, rowSize - posInRow);
+                posInRow += step;
+                i += std::size_t(step);
+                if (posInRow == rowSize) {
+                    posInRow = 0;
+                    if (--rowsLeft == 0 && pass + 1 < plan.passes.size()) rowsLeft = plan.passes[++pass].first;
+                }
+            }
+        }
+
+        void finish() const {
+            if (!inflater.finished() || produced != plan.total)
+                throw PNGError(name() + ": not enough image data");
+        }
+    };
+
+    std::uint32_t frameCount = 0;     // announced by acTL
+    std::uint32_t framesSeen = 0;     // fcTL chunks so far
+    std::uint32_t nextSequence = 0;   // fcTL and fdAT share one sequence
+    std::optional<Frame> frame;       // the frame whose fdAT chunks come next
+
+    void checkSequence(std::uint32_t number, const char* chunk) {
+        if (number != nextSequence)
+            throw PNGError(std::string(chunk) + ": sequence number " + std::to_string(number) + ", expected " +
+                           std::to_string(nextSequence));
+        ++nextSequence;
+    }
+
+    void finishFrame() {
+        if (frame) frame->finish();
+        frame.reset();
+    }
+};
+
+ChunkStream::ChunkStream(std::FILE* file, std::uint64_t fileSize)
+    : file_(file), fileSize_(fileSize), scratch_(kScratchSize) {}
+
+ChunkStream::~ChunkStream() = default;
+
+void ChunkStream::fail(const std::string& what) const { throw PNGError(what); }
+
+void ChunkStream::readRaw(void* out, std::size_t size) {
+    if (std::fread(out, 1, size, file_) != size)
+        fail(std::ferror(file_) ? "read error at byte " + std::to_string(offset_)
+                                : "unexpected end of file at byte " + std::to_string(offset_));
+    offset_ += size;
+}
+
+void ChunkStream::readBody(void* out, std::size_t size) {
+    readRaw(out, size);
+    crc_ = std::uint32_t(crc32(crc_, static_cast<const Bytef*>(out), uInt(size)));
+    bodyLeft_ -= std::uint32_t(size);
+}
+
+void ChunkStream::skipBody() {
+    while (bodyLeft_ > 0) readBody(scratch_.data(), std::min<std::size_t>(bodyLeft_, scratch_.size()));
+}
+
+void ChunkStream::endChunk() {
+    std::uint8_t stored[4];
+    readRaw(stored, 4);
+    if (be32(stored) != crc_) fail(typeName(type_) + ": CRC mismatch");
+}
+
+// Reads a whole body of at most maxSize bytes into small_ and checks the
+// CRC, so a damaged chunk is reported as such before its values are judged.
+std::size_t ChunkStream::readSmallBody(std::size_t maxSize) {
+    if (bodyLeft_ > maxSize) fail(typeName(type_) + ": invalid length " + std::to_string(bodyLeft_));
+    std::size_t size = bodyLeft_;
+    readBody(small_.data(), size);
+    endChunk();
+    return size;
+}
+
+void ChunkStream::readFixedBody(std::size_t size) {
+    if (bodyLeft_ != size) fail(typeName(type_) + ": invalid length " + std::to_string(bodyLeft_));
+    readSmallBody(size);
+}
+
+// Reads the next chunk's header. False at the end: after IEND (whose CRC is
+// checked) or when the file ends cleanly between chunks.
+bool ChunkStream::nextChunk() {
+    if (ended_) return false;
+    std::uint64_t left = fileSize_ > offset_ ? fileSize_ - offset_ : 0;
+    if (left == 0) {
+        ended_ = true;
+        return false;
+    }
+    if (left < 8) fail("truncated chunk header at byte " + std::to_string(offset_));
+    std::uint8_t head[8];
+    readRaw(head, 8);
+    std::uint32_t length = be32(head);
+    type_ = be32(head + 4);
+    if (length > kMaxChunkLength)
+        fail(typeName(type_) + ": chunk length " + std::to_string(length) + " is 2^31 or more");
+    left = fileSize_ > offset_ ? fileSize_ - offset_ : 0;
+    if (std::uint64_t(length) + 4 > left)
+        fail(typeName(type_) + ": chunk truncated (" + std::to_string(length) + " bytes announced, " +
+             std::to_string(left) + " left in the file)");
+    bodyLeft_ = length;
+    crc_ = std::uint32_t(crc32(0, head + 4, 4));
+    if (type_ == IEND) {
+        if (length != 0) fail("IEND: invalid length " + std::to_string(length));
+        endChunk();
+        ended_ = true;
+        return false;
+    }
+    return true;
+}
+
+void ChunkStream::readHead() {
+    std::uint8_t signature[8];
+    if (fileSize_ == 0) fail("not a PNG file: the file is empty");
+    if (fileSize_ < 8) fail("not a PNG file: no PNG signature");
+    readRaw(signature, 8);
+    if (std::memcmp(signature, kSignature, 8) != 0) fail("not a PNG file: no PNG signature");
+
+    if (!nextChunk()) fail("missing IHDR chunk");
+    if (type_ != IHDR) fail("the first chunk is " + typeName(type_) + ", not IHDR");
+    handleHeader();
+
+    for (;;) {
+        if (!nextChunk()) fail("missing IDAT chunk: the file has no image data");
+        if (type_ == IDAT) break;
+        handleChunk();
+    }
+    seenImageData_ = true;
+    if (info_.header.colourType == 3 && !seenPalette_) fail("missing PLTE chunk in a palette image");
+
+    // libpng starts with signature, IHDR, PLTE and this first IDAT's header.
+    pending_.assign(kSignature, kSignature + 8);
+    const Header& h = info_.header;
+    std::uint8_t ihdr[13] = {std::uint8_t(h.width >> 24),  std::uint8_t(h.width >> 16),
+                             std::uint8_t(h.width >> 8),   std::uint8_t(h.width),
+                             std::uint8_t(h.height >> 24), std::uint8_t(h.height >> 16),
+                             std::uint8_t(h.height >> 8),  std::uint8_t(h.height),
+                             h.bitDepth, h.colourType, 0, 0, h.interlace};
+    appendChunk(pending_, IHDR, ihdr, 13);
+    if (h.colourType == 3) appendChunk(pending_, PLTE, info_.palette.data(), std::uint32_t(info_.paletteSize * 3));
+    putBe32(pending_, bodyLeft_);
+    putBe32(pending_, IDAT);
+    pendingPos_ = 0;
+    mode_ = Mode::ImageData;
+}
+
+void ChunkStream::setPending(const std::uint8_t* bytes, std::size_t size) {
+    pending_.assign(bytes, bytes + size);
+    pendingPos_ = 0;
+}
+
+void ChunkStream::read(std::uint8_t* out, std::size_t size) {
+    while (size > 0) {
+        if (pendingPos_ < pending_.size()) {
+            std::size_t step = std::min(size, pending_.size() - pendingPos_);
+            std::memcpy(out, pending_.data() + pendingPos_, step);
+            pendingPos_ += step;
+            out += step;
+            size -= step;
+        } else if (mode_ == Mode::ImageData && bodyLeft_ > 0) {
+            std::size_t step = std::min<std::size_t>(size, bodyLeft_);
+            readBody(out, step);
+            out += step;
+            size -= step;
+        } else if (mode_ == Mode::ImageData) {
+            // The IDAT's data is done; libpng gets its CRC, which we check
+            // here (libpng is told not to).
+            std::uint8_t stored[4];
+            readRaw(stored, 4);
+            if (be32(stored) != crc_) fail("IDAT: CRC mismatch");
+            setPending(stored, 4);
+            mode_ = Mode::BetweenChunks;
+        } else if (mode_ == Mode::BetweenChunks) {
+            advanceToImageData();
+        } else {
+            fail("unexpected end of image data");
+        }
+    }
+}
+
+// Checks chunks up to the next IDAT and queues its header for libpng, or an
+// IEND when there is none (libpng then reports the missing image data).
+void ChunkStream::advanceToImageData() {
+    while (nextChunk()) {
+        if (type_ == IDAT) {
+            pending_.clear();
+            putBe32(pending_, bodyLeft_);
+            putBe32(pending_, IDAT);
+            pendingPos_ = 0;
+            mode_ = Mode::ImageData;
+            return;
+        }
+        handleChunk();
+    }
+    static constexpr std::uint8_t kEnd[12] = {0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xAE, 0x42, 0x60, 0x82};
+    setPending(kEnd, sizeof kEnd);
+    mode_ = Mode::Ended;
+}
+
+void ChunkStream::readTail() {
+    if (mode_ == Mode::ImageData) {
+        if (bodyLeft_ > 0) fail("IDAT: data after the end of the image");
+        endChunk();
+    }
+    while (nextChunk()) {
+        if (type_ == IDAT) {
+            if (bodyLeft_ > 0) fail("IDAT: data after the end of the image");
+            endChunk();
+            continue;
+        }
+        handleChunk();
+    }
+    if (animation_) {
+        animation_->finishFrame();
+        if (animation_->framesSeen != animation_->frameCount)
+            fail("acTL: " + std::to_string(animation_->frameCount) + " frames announced, " +
+                 std::to_string(animation_->framesSeen) + " found");
+    }
+}
+
+// Any chunk but IDAT and IEND, read whole with its CRC. Text chunks and
+// unknown chunks are skipped whatever their letters say; the other known
+// ancillary chunks are checked for size and range, and change nothing.
+void ChunkStream::handleChunk() {
+    const std::uint8_t* d = small_.data();
+    switch (type_) {
+        case IHDR: fail("IHDR: duplicate chunk");
+        case PLTE: handlePalette(); break;
+        case tRNS: handleTransparency(); break;
+        case bKGD: handleBackground(); break;
+        case sBIT: handleSignificantBits(); break;
+        case iCCP: handleIccProfile(); break;
+        case sPLT: handleSuggestedPalette(); break;
+        case tIME: handleTime(); break;
+        case acTL: handleAnimationControl(); break;
+        case fcTL: handleFrameControl(); break;
+        case fdAT: handleFrameData(); break;
+        case cHRM:
+            readFixedBody(32);
+            for (int i = 0; i < 8; ++i)
+                if (be32(d + 4 * i) > kMaxPngNumber) fail("cHRM: value out of range");
+            break;
+        case gAMA:
+            readFixedBody(4);
+            if (be32(d) == 0 || be32(d) > kMaxPngNumber) fail("gAMA: invalid gamma " + std::to_string(be32(d)));
+            break;
+        case hIST:
+            if (!seenPalette_) fail("hIST: no PLTE before it");
+            readFixedBody(2 * std::size_t(info_.paletteSize));
+            break;
+        case pHYs:
+            readFixedBody(9);
+            if (be32(d) > kMaxPngNumber || be32(d + 4) > kMaxPngNumber) fail("pHYs: value out of range");
+            if (d[8] > 1) fail("pHYs: invalid unit " + std::to_string(d[8]));
+            break;
+        case sRGB:
+            readFixedBody(1);
+            if (d[0] > 3) fail("sRGB: invalid rendering intent " + std::to_string(d[0]));
+            break;
+        default:
+            skipBody();
+            endChunk();
+            break;
+    }
+}
+
+void ChunkStream::handleHeader() {
+    readFixedBody(13);
+    const std::uint8_t* d = small_.data();
+    Header& h = info_.header;
+    std::uint32_t width = be32(d), height = be32(d + 4);
+    if (width == 0 || width > kMaxPngNumber) fail("IHDR: invalid width " + std::to_string(width));
+    if (height == 0 || height > kMaxPngNumber) fail("IHDR: invalid height " + std::to_string(height));
+    h.width = width;
+    h.height = height;
+    h.bitDepth = d[8];
+    h.colourType = d[9];
+    h.interlace = d[12];
+    bool depthOk = false;
+    switch (h.colourType) {
+        case 0: depthOk = h.bitDepth == 1 || h.bitDepth == 2 || h.bitDepth == 4 || h.bitDepth == 8 || h.bitDepth == 16; break;
+        case 3: depthOk = h.bitDepth == 1 || h.bitDepth == 2 || h.bitDepth == 4 || h.bitDepth == 8; break;
+        case 2:
+        case 4:
+        case 6: depthOk = h.bitDepth == 8 || h.bitDepth == 16; break;
+        default: fail("IHDR: invalid colour type " + std::to_string(h.colourType));
+    }
+    if (!depthOk)
+        fail("IHDR: invalid bit depth " + std::to_string(h.bitDepth) + " for colour type " +
+             std::to_string(h.colourType));
+    if (d[10] != 0) fail("IHDR: invalid compression method " + std::to_string(d[10]));
+    if (d[11] != 0) fail("IHDR: invalid filter method " + std::to_string(d[11]));
+    if (h.interlace > 1) fail("IHDR: invalid interlace method " + std::to_string(h.interlace));
+}
+
+void ChunkStream::handlePalette() {
+    if (seenImageData_) fail("PLTE: after IDAT");
+    if (seenPalette_) fail("PLTE: duplicate chunk");
+    if (bodyLeft_ == 0 || bodyLeft_ % 3 != 0) fail("PLTE: invalid length " + std::to_string(bodyLeft_));
+    std::size_t size = readSmallBody(256 * 3);
+    std::memcpy(info_.palette.data(), small_.data(), size);
+    info_.paletteSize = int(size / 3);
+    seenPalette_ = true;
+}
+
+void ChunkStream::handleTransparency() {
+    if (seenImageData_) fail("tRNS: after IDAT");
+    if (seenTransparency_) fail("tRNS: duplicate chunk");
+    seenTransparency_ = true;
+    const std::uint8_t* d = small_.data();
+    switch (info_.header.colourType) {
+        case 3: {
+            if (!seenPalette_) fail("tRNS: no PLTE before it");
+            std::size_t size = readSmallBody(256);
+            if (size > std::size_t(info_.paletteSize))
+                fail("tRNS: " + std::to_string(size) + " entries for a palette of " +
+                     std::to_string(info_.paletteSize));
+            std::memcpy(info_.alpha.data(), d, size);
+            info_.alphaCount = int(size);
+            break;
+        }
+        case 0:
+            readFixedBody(2);
+            info_.key[0] = be16(d);
+            info_.hasKey = true;
+            break;
+        case 2:
+            readFixedBody(6);
+            info_.key = {be16(d), be16(d + 2), be16(d + 4)};
+            info_.hasKey = true;
+            break;
+        default: fail("tRNS: not allowed in an image with an alpha channel");
+    }
+}
+
+void ChunkStream::handleBackground() {
+    const Header& h = info_.header;
+    const std::uint8_t* d = small_.data();
+    std::uint32_t limit = h.bitDepth == 16 ? 0x10000 : 1u << h.bitDepth;
+    switch (h.colourType) {
+        case 3:
+            if (!seenPalette_) fail("bKGD: no PLTE before it");
+            readFixedBody(1);
+            if (d[0] >= info_.paletteSize) fail("bKGD: palette index " + std::to_string(d[0]) + " out of range");
+            break;
+        case 0:
+        case 4:
+            readFixedBody(2);
+            if (be16(d) >= limit) fail("bKGD: grey value out of range");
+            break;
+        default:
+            readFixedBody(6);
+            for (int i = 0; i < 3; ++i)
+                if (be16(d + 2 * i) >= limit) fail("bKGD: colour value out of range");
+            break;
+    }
+}
+
+void ChunkStream::handleSignificantBits() {
+    const Header& h = info_.header;
+    int samples = h.colourType == 3 ? 3 : samplesPerPixel(h.colourType);
+    int maxBits = h.colourType == 3 ? 8 : h.bitDepth;
+    readFixedBody(std::size_t(samples));
+    for (int i = 0; i < samples; ++i)
+        if (small_[i] == 0 || small_[i] > maxBits) fail("sBIT: invalid value " + std::to_string(small_[i]));
+}
+
+void ChunkStream::handleTime() {
+    readFixedBody(7);
+    const std::uint8_t* d = small_.data();
+    if (d[2] < 1 || d[2] > 12 || d[3] < 1 || d[3] > 31 || d[4] > 23 || d[5] > 59 || d[6] > 60)
+        fail("tIME: date or time out of range");
+}
+
+// The name that starts sPLT and iCCP: 1 to 79 bytes and a zero byte.
+void ChunkStream::readKeyword() {
+    std::size_t length = 0;
+    for (std::uint8_t byte = 1; byte != 0;) {
+        if (bodyLeft_ == 0 || length > 79) fail(typeName(type_) + ": invalid name");
+        readBody(&byte, 1);
+        if (byte != 0) ++length;
+    }
+    if (length == 0) fail(typeName(type_) + ": empty name");
+}
+
+void ChunkStream::handleSuggestedPalette() {
+    readKeyword();
+    if (bodyLeft_ == 0) fail("sPLT: missing sample depth");
+    std::uint8_t depth;
+    readBody(&depth, 1);
+    if (depth != 8 && depth != 16) fail("sPLT: invalid sample depth " + std::to_string(depth));
+    if (bodyLeft_ % (depth == 8 ? 6 : 10) != 0) fail("sPLT: invalid length");
+    skipBody();
+    endChunk();
+}
+
+void ChunkStream::handleIccProfile() {
+    readKeyword();
+    if (bodyLeft_ == 0) fail("iCCP: missing compression method");
+    std::uint8_t method;
+    readBody(&method, 1);
+    if (method != 0) fail("iCCP: invalid compression method " + std::to_string(method));
+
+    // The profile is inflated only to be measured: its header states its
+    // size, and inflating stops as soon as it goes past that (or 64 MiB).
+    Inflater inflater("iCCP");
+    std::uint64_t produced = 0;
+    std::uint8_t sizeField[4];
+    std::uint64_t declared = kMaxProfileSize;
+    auto measure = [&](const std::uint8_t* data, std::size_t size) {
+        for (std::size_t i = 0; i < size && produced + i < 4; ++i) sizeField[produced + i] = data[i];
+        produced += size;
+        if (produced >= 4) declared = std::min<std::uint64_t>(be32(sizeField), kMaxProfileSize);
+        if (produced > declared) fail("iCCP: profile larger than its header says");
+    };
+    while (bodyLeft_ > 0) {
+        std::size_t step = std::min<std::size_t>(bodyLeft_, scratch_.size());
+        readBody(scratch_.data(), step);
+        inflater.feed(scratch_.data(), step, measure);
+    }
+    if (!inflater.finished()) fail("iCCP: compressed profile cut short");
+    if (produced < 132) fail("iCCP: profile too short");
+    if (produced != declared) fail("iCCP: profile shorter than its header says");
+    endChunk();
+}
+
+void ChunkStream::handleAnimationControl() {
+    // acTL after the image data does not make an animation: skip it.
+    if (seenImageData_) {
+        skipBody();
+        endChunk();
+        return;
+    }
+    if (animation_) fail("acTL: duplicate chunk");
+    readFixedBody(8);
+    std::uint32_t frames = be32(small_.data()), plays = be32(small_.data() + 4);
+    if (frames == 0 || frames > kMaxPngNumber) fail("acTL: invalid frame count " + std::to_string(frames));
+    if (plays > kMaxPngNumber) fail("acTL: invalid play count");
+    animation_ = std::make_unique<Animation>();
+    animation_->frameCount = frames;
+}
+
+void ChunkStream::handleFrameControl() {
+    if (!animation_) {
+        skipBody();
+        endChunk();
+        return;
+    }
+    readFixedBody(26);
+    const std::uint8_t* d = small_.data();
+    Animation& a = *animation_;
+    a.checkSequence(be32(d), "fcTL");
+    std::uint32_t width = be32(d + 4), height = be32(d + 8), x = be32(d + 12), y = be32(d + 16);
+    const Header& h = info_.header;
+    if (width == 0 || height == 0 || width > kMaxPngNumber || height > kMaxPngNumber)
+        fail("fcTL: invalid frame size");
+    if (std::uint64_t(x) + width > h.width || std::uint64_t(y) + height > h.height)
+        fail("fcTL: frame outside the image");
+    if (d[24] > 2) fail("fcTL: invalid dispose operation " + std::to_string(d[24]));
+    if (d[25] > 1) fail("fcTL: invalid blend operation " + std::to_string(d[25]));
+    if (a.framesSeen == a.frameCount) fail("fcTL: more frames than acTL announced");
+    a.finishFrame();
+    if (!seenImageData_) {
+        // The default image is the first frame: the whole image, IDAT rows.
+        if (a.framesSeen > 0) fail("fcTL: two frames ahead of IDAT");
+        if (x != 0 || y != 0 || width != h.width || height != h.height)
+            fail("fcTL: the first frame must cover the whole image");
+    } else {
+        a.frame.emplace(int(a.framesSeen), planRows(h, width, height));
+    }
+    ++a.framesSeen;
+}
+
+void ChunkStream::handleFrameData() {
+    if (!animation_) {
+        skipBody();
+        endChunk();
+        return;
+    }
+    Animation& a = *animation_;
+    if (bodyLeft_ < 4) fail("fdAT: invalid length " + std::to_string(bodyLeft_));
+    std::uint8_t number[4];
+    readBody(number, 4);
+    a.checkSequence(be32(number), "fdAT");
+    if (!a.frame) fail("fdAT: no fcTL before it");
+    while (bodyLeft_ > 0) {
+        std::size_t step = std::min<std::size_t>(bodyLeft_, scratch_.size());
+        readBody(scratch_.data(), step);
+        a.frame->inflater.feed(scratch_.data(), step,
+                               [&](const std::uint8_t* data, std::size_t size) { a.frame->take(data, size); });
+    }
+    endChunk();
+}
+
+}  // namespace stegdrop::png

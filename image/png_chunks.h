@@ -1,0 +1,125 @@
+#pragma once
+// The chunk layer of PNG reading.
+//
+// libpng disagrees with what load promises in several places: it only warns
+// on a bad CRC in an ancillary chunk, refuses unknown critical chunks, wants
+// an IEND, does not know APNG frame chunks, and would apply gAMA, sRGB or
+// iCCP if we asked for any conversion. So we walk the chunk stream ourselves,
+// check every chunk, and hand libpng a reduced stream holding only what it
+// needs to decode the pixels: the signature, IHDR, PLTE (palette images),
+// the IDAT chunks and an IEND. libpng then inflates and unfilters the rows.
+//
+// Everything is read through the FILE as it goes; nothing past IEND is read.
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace stegdrop::png {
+
+struct Header {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    std::uint8_t bitDepth = 0;
+    std::uint8_t colourType = 0;
+    std::uint8_t interlace = 0;
+};
+
+// Samples per pixel of a PNG colour type (0, 2, 3, 4, 6).
+int samplesPerPixel(int colourType);
+
+// Bytes of one unfiltered row of `width` pixels, without the filter byte.
+std::uint64_t rowBytes(const Header& header, std::uint64_t width);
+
+// What the chunks ahead of the image data say about turning stored samples
+// into RGBA.
+struct PixelInfo {
+    Header header;
+    int paletteSize = 0;                       // PLTE entries
+    std::array<std::uint8_t, 256 * 3> palette{};
+    int alphaCount = 0;                        // tRNS entries (palette images)
+    std::array<std::uint8_t, 256> alpha{};
+    bool hasKey = false;                       // tRNS of a grey or RGB image
+    std::array<std::uint16_t, 3> key{};        // grey in [0]; red, green, blue
+};
+
+struct Animation;
+
+// Reads one PNG file chunk by chunk. Every method throws PNGError with a
+// message naming the chunk at fault.
+class ChunkStream {
+public:
+    ChunkStream(std::FILE* file, std::uint64_t fileSize);
+    ~ChunkStream();
+    ChunkStream(const ChunkStream&) = delete;
+    ChunkStream& operator=(const ChunkStream&) = delete;
+
+    // Checks the signature and every chunk up to the first IDAT.
+    void readHead();
+    const PixelInfo& pixelInfo() const { return info_; }
+
+    // The reduced stream for libpng, `size` bytes of it. Chunks met between
+    // IDATs are checked on the way.
+    void read(std::uint8_t* out, std::size_t size);
+
+    // After libpng has decoded the image: checks the chunks that follow, up
+    // to IEND or the end of the file, and the animation as a whole.
+    void readTail();
+
+private:
+    enum class Mode { ImageData, BetweenChunks, Ended };
+
+    bool nextChunk();
+    void readRaw(void* out, std::size_t size);
+    void readBody(void* out, std::size_t size);
+    void skipBody();
+    void endChunk();
+    std::size_t readSmallBody(std::size_t maxSize);
+    void readFixedBody(std::size_t size);
+    void readKeyword();
+    [[noreturn]] void fail(const std::string& what) const;
+
+    void handleChunk();
+    void handleHeader();
+    void handlePalette();
+    void handleTransparency();
+    void handleBackground();
+    void handleSignificantBits();
+    void handleIccProfile();
+    void handleSuggestedPalette();
+    void handleTime();
+    void handleAnimationControl();
+    void handleFrameControl();
+    void handleFrameData();
+    void advanceToImageData();
+    void setPending(const std::uint8_t* bytes, std::size_t size);
+
+    std::FILE* file_;
+    std::uint64_t fileSize_;
+    std::uint64_t offset_ = 0;
+
+    // The chunk being read.
+    std::uint32_t type_ = 0;
+    std::uint32_t bodyLeft_ = 0;
+    std::uint32_t crc_ = 0;
+
+    PixelInfo info_;
+    bool seenPalette_ = false;
+    bool seenTransparency_ = false;
+    bool seenImageData_ = false;
+    bool ended_ = false;
+    std::unique_ptr<Animation> animation_;
+
+    // What libpng reads next: `pending_` first, then according to mode_.
+    std::vector<std::uint8_t> pending_;
+    std::size_t pendingPos_ = 0;
+    Mode mode_ = Mode::BetweenChunks;
+
+    std::array<std::uint8_t, 1024> small_{};
+    std::vector<std::uint8_t> scratch_;
+};
+
+}  // namespace stegdrop::png

@@ -1,0 +1,22 @@
+#pragma once
+// The encoder settings save uses, and a save that takes others, so the
+// benchmark can compare them on the same pixels.
+
+#include "image/image.h"
+
+namespace stegdrop {
+
+struct PngWriteSettings {
+    int level = 6;        // zlib level, 0 to 9
+    int strategy = 1;     // zlib strategy: 0 default, 1 filtered, 2 Huffman only, 3 RLE
+    bool adaptiveFilters = true;  // all five filters per row for 8-bit images;
+                                  // palette and low-depth images always use none
+};
+
+// What save uses; chosen by measurement (bench/image).
+PngWriteSettings defaultWriteSettings();
+
+// save with explicit encoder settings.
+void saveWith(const Image& image, const PngWriteSettings& settings);
+
+}  // namespace stegdrop
