@@ -1,0 +1,80 @@
+#include "dispatch/dropped_files.h"
+
+#include "dispatch/result_line.h"
+#include "engine/operations.h"
+#include "runtime/errors.h"
+#include "runtime/files.h"
+#include "runtime/paths.h"
+
+namespace stegdrop {
+namespace {
+
+// Each accepted extension, lower case with its dot, between vertical bars.
+constexpr std::string_view kAcceptedExtensions = "|.png|";
+
+std::string asciiLower(std::string_view text) {
+    std::string lower(text);
+    for (char& c : lower)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return lower;
+}
+
+void reportText(std::string_view text) { report(text); }
+
+void handleOne(const std::string& path) {
+    if (isPngPath(path))
+        revealFile(path, reportText);
+    else
+        report("Invalid image format: " + path);
+}
+
+void handleTwo(const std::string& first, const std::string& second) {
+    std::uint64_t firstSize = 0;
+    std::uint64_t secondSize = 0;
+    try {
+        firstSize = fileSize(first);
+        secondSize = fileSize(second);
+    } catch (const OSError& e) {
+        report(e.message());
+        return;
+    }
+    // The larger file carries the smaller; on a tie the second path carries.
+    const std::string& carrier = firstSize > secondSize ? first : second;
+    const std::string& secret = firstSize > secondSize ? second : first;
+
+    if (!isPngPath(carrier)) {
+        report("Please provide a valid image to hide data");
+        return;
+    }
+    if (isStegoImage(carrier, reportText)) {
+        report("Don't use a encoded image: " + std::string(lastComponent(carrier)));
+        return;
+    }
+    hideFile(carrier, secret, reportText);
+}
+
+}  // namespace
+
+bool isPngPath(std::string_view path) {
+    std::string needle = asciiLower(extensionOf(path));
+    needle.insert(needle.begin(), '|');
+    needle.push_back('|');
+    return kAcceptedExtensions.find(needle) != std::string_view::npos;
+}
+
+void handleDroppedFiles(const std::vector<std::string>& paths) {
+    switch (paths.size()) {
+    case 0:
+        return;  // a drop of text, not files
+    case 1:
+        handleOne(paths[0]);
+        return;
+    case 2:
+        handleTwo(paths[0], paths[1]);
+        return;
+    default:
+        report("Too many files, 2 files for encoding, 1 file for decoding");
+    }
+}
+
+}  // namespace stegdrop

@@ -1,0 +1,88 @@
+#include <cmath>
+#include <cstdio>
+
+#include "engine/app_key.h"
+#include "engine/embedding.h"
+#include "engine/operations.h"
+#include "engine/payload.h"
+#include "image/image.h"
+#include "runtime/errors.h"
+#include "runtime/files.h"
+#include "runtime/paths.h"
+
+namespace stegdrop {
+namespace {
+
+// "Image file at least N.0 KB to hide your data": N is the need in KiB,
+// rounded up, plus one, written with a trailing ".0".
+std::string carrierTooSmallText(std::uint64_t need) {
+    double kib = std::ceil(static_cast<double>(need) * 0.0009765625) + 1;
+    char number[64];
+    std::snprintf(number, sizeof number, "%.1f", kib);
+    return "Image file at least " + std::string(number) + " KB to hide your data";
+}
+
+}  // namespace
+
+bool hideFile(const std::string& carrierPath, const std::string& secretPath, const Reporter& report) {
+    std::string secretName(lastComponent(secretPath));
+    std::string outputName = "out-" + std::string(lastComponent(carrierPath));
+    std::string outputPath = siblingPath(carrierPath, outputName);
+
+    std::string content;
+    try {
+        content = readFile(secretPath);
+    } catch (const IOError& e) {
+        report(e.message());
+        return false;
+    }
+    if (content.empty()) {
+        report("Empty file: " + secretName);
+        return false;
+    }
+
+    std::string payload = buildPayload(secretName, content, appKey());
+    content.clear();
+    content.shrink_to_fit();
+
+    // The capacity rule looks at the carrier's file size, not its pixels; a
+    // size that cannot be read escapes (the dispatcher read it a moment ago).
+    std::uint64_t need = 4 * static_cast<std::uint64_t>(payload.size()) + 31;
+    if (fileSize(carrierPath) < need) {
+        report(carrierTooSmallText(need));
+        return false;
+    }
+
+    Image image;
+    try {
+        image = load(carrierPath);
+    } catch (const Error& e) {
+        report("file path can only be in English - el " + e.message());
+        return false;
+    }
+
+    // A small image in a large file passes the size rule; refuse it here
+    // rather than fail halfway through the pixels.
+    std::uint64_t pixels = image.data.size() / 4;
+    if (pixels < pixelsNeeded(payload.size())) {
+        report("Image too small to hide your data: " + std::to_string(pixelsNeeded(payload.size())) +
+               " pixels needed");
+        return false;
+    }
+    embedPayload(image, payload);
+
+    try {
+        save(image, outputPath);
+    } catch (const Error& e) {
+        report("save: " + e.message());
+        return false;
+    }
+    if (!fileExists(outputPath)) {
+        report("Writing out file failed: " + outputPath);
+        return false;
+    }
+    report("Result: " + outputName);
+    return true;
+}
+
+}  // namespace stegdrop

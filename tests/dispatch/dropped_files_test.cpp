@@ -1,0 +1,138 @@
+#include "dispatch/dropped_files.h"
+
+#include <gtest/gtest.h>
+
+#include "dispatch/result_line.h"
+#include "engine/app_key.h"
+#include "engine/operations.h"
+#include "runtime/clock.h"
+#include "runtime/files.h"
+#include "tests/support/png_fixtures.h"
+#include "tests/support/temp_dir.h"
+
+namespace stegdrop {
+namespace {
+
+using testing::TempDir;
+
+TEST(IsPngPath, LooksAtTheExtensionOnlyIgnoringCase) {
+    EXPECT_TRUE(isPngPath("C:\\img\\Photo.PNG"));
+    EXPECT_TRUE(isPngPath("/d/photo.png"));
+    EXPECT_TRUE(isPngPath("/d/archive.tar.pNg"));
+    EXPECT_FALSE(isPngPath("C:\\img\\photo.png.bak"));
+    EXPECT_FALSE(isPngPath("C:\\img\\photo"));
+    EXPECT_FALSE(isPngPath("/d/.png"));
+    EXPECT_FALSE(isPngPath("/d/photo.png."));
+    EXPECT_FALSE(isPngPath("/d/photo.pn"));
+    EXPECT_FALSE(isPngPath("/d/photo.png|"));
+}
+
+// Drops in a temporary folder; every result line is collected with the clock
+// fixed at 12:34:56.
+class Drop : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setClockSource([] { return TimeOfDay{12, 34, 56}; });
+        setResultLineSink([this](const std::string& line) { lines.push_back(line); });
+    }
+    void TearDown() override {
+        setResultLineSink(nullptr);
+        setClockSource(nullptr);
+        setAppKey(std::string(kDefaultKey));
+    }
+
+    std::vector<std::string> drop(const std::vector<std::string>& paths) {
+        lines.clear();
+        handleDroppedFiles(paths);
+        return lines;
+    }
+
+    static std::vector<std::string> line(const std::string& message) {
+        return {" " + message + " - 12:34:56"};
+    }
+
+    std::string carrier(const std::string& name) {
+        return testing::savePng(testing::noiseImage(32, 32), dir / name);
+    }
+
+    TempDir dir;
+    std::vector<std::string> lines;
+};
+
+TEST_F(Drop, NothingHappensForAnEmptyList) {
+    EXPECT_TRUE(drop({}).empty());
+}
+
+TEST_F(Drop, MoreThanTwoPathsAreRefusedWhateverTheyName) {
+    EXPECT_EQ(drop({"/nowhere/a", "/nowhere/b", "/nowhere/c"}),
+              line("Too many files, 2 files for encoding, 1 file for decoding"));
+}
+
+TEST_F(Drop, OnePathMustBeAPng) {
+    EXPECT_EQ(drop({"C:\\img\\photo.png.bak"}), line("Invalid image format: C:\\img\\photo.png.bak"));
+    EXPECT_EQ(drop({dir / ".png"}), line("Invalid image format: " + (dir / ".png")));
+}
+
+TEST_F(Drop, OnePngPathIsRevealedWhateverItsCase) {
+    std::string image = carrier("Photo.PNG");
+    EXPECT_EQ(drop({image}), line("Not a encrypted image: Photo.PNG"));
+}
+
+TEST_F(Drop, TwoPathsHideTheSmallerInTheLarger) {
+    std::string image = carrier("c.png");
+    std::string secret = dir.write("s.txt", "hidden");
+    EXPECT_EQ(drop({image, secret}), line("Result: out-c.png"));
+    EXPECT_EQ(drop({secret, image}), line("Result: out-c.png"));
+    // And the stego image reveals what went in.
+    EXPECT_EQ(drop({dir / "out-c.png"}), line("Result: out-s.txt"));
+    EXPECT_EQ(readFile(dir / "out-s.txt"), "hidden");
+}
+
+TEST_F(Drop, LargerNonPngIsRefusedAsCarrier) {
+    std::string image = testing::savePng(testing::flatImage(4, 4), dir / "small.png");
+    std::string text = dir.write("big.txt", std::string(50 * 1024, 't'));
+    EXPECT_EQ(drop({image, text}), line("Please provide a valid image to hide data"));
+}
+
+TEST_F(Drop, EqualSizesMakeTheSecondPathTheCarrier) {
+    std::string image = carrier("c.png");
+    std::string other = dir.write("same.txt", std::string(fileSize(image), 's'));
+    // Second path carrier: the PNG is tried (and its file is too small for a
+    // secret of its own size); first path carrier: the text file is refused.
+    EXPECT_EQ(drop({other, image}).at(0).rfind(" Image file at least ", 0), 0u);
+    EXPECT_EQ(drop({image, other}), line("Please provide a valid image to hide data"));
+}
+
+TEST_F(Drop, TwoPngsHideTheSmallerLikeAnyFile) {
+    std::string large = carrier("large.png");
+    std::string small = testing::savePng(testing::flatImage(4, 4), dir / "small.png");
+    EXPECT_EQ(drop({small, large}), line("Result: out-large.png"));
+    EXPECT_EQ(drop({dir / "out-large.png"}), line("Result: out-small.png"));
+    EXPECT_EQ(readFile(dir / "out-small.png"), readFile(small));
+}
+
+TEST_F(Drop, StegoCarrierIsRefusedAndNothingIsWritten) {
+    std::string image = carrier("c.png");
+    ASSERT_TRUE(hideFile(image, dir.write("s.txt", "x"), [](std::string_view) {}));
+    auto entries = dir.entryCount();
+    EXPECT_EQ(drop({dir / "out-c.png", dir.write("t.txt", "y")}), line("Don't use a encoded image: out-c.png"));
+    EXPECT_EQ(dir.entryCount(), entries + 1);  // only t.txt, written by this test
+    EXPECT_FALSE(fileExists(dir / "out-out-c.png"));
+}
+
+TEST_F(Drop, UnloadableCarrierIsReportedByBothSteps) {
+    std::string fake = dir.write("fake.png", std::string(4096, 'f'));
+    std::vector<std::string> got = drop({fake, dir.write("s.txt", "x")});
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[0].rfind(" Path and file name can only be in English - ", 0), 0u) << got[0];
+    EXPECT_EQ(got[1].rfind(" file path can only be in English - el ", 0), 0u) << got[1];
+}
+
+TEST_F(Drop, UnreadableSizeBecomesTheResultLine) {
+    std::vector<std::string> got = drop({dir / "vanished.png", dir.write("s.txt", "x")});
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_NE(got[0].find(dir / "vanished.png"), std::string::npos) << got[0];
+}
+
+}  // namespace
+}  // namespace stegdrop

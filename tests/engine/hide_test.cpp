@@ -1,0 +1,157 @@
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "engine/app_key.h"
+#include "engine/embedding.h"
+#include "engine/operations.h"
+#include "engine/payload.h"
+#include "image/image.h"
+#include "runtime/errors.h"
+#include "runtime/files.h"
+#include "tests/support/png_fixtures.h"
+#include "tests/support/reports.h"
+#include "tests/support/temp_dir.h"
+
+namespace stegdrop {
+namespace {
+
+using testing::ReportLog;
+using testing::TempDir;
+
+class HideFile : public ::testing::Test {
+protected:
+    void TearDown() override { setAppKey(std::string(kDefaultKey)); }
+
+    // Hides secret in carrier and returns the one text reported.
+    std::string hide(const std::string& carrier, const std::string& secret, bool expectSuccess) {
+        ReportLog log;
+        EXPECT_EQ(hideFile(carrier, secret, log.reporter()), expectSuccess);
+        EXPECT_EQ(log.texts.size(), 1u);
+        return log.texts.empty() ? "" : log.texts.back();
+    }
+
+    TempDir dir;
+};
+
+TEST_F(HideFile, WritesOutCarrierBesideItAndLeavesTheCarrierAlone) {
+    std::string carrier = testing::savePng(testing::noiseImage(64, 64), dir / "photo.png");
+    std::string before = readFile(carrier);
+    std::string secret = dir.write("notes.txt", std::string("line one\r\nline two\0\xff", 21));
+
+    EXPECT_EQ(hide(carrier, secret, true), "Result: out-photo.png");
+    EXPECT_EQ(readFile(carrier), before);
+
+    Image stego = load(dir / "out-photo.png");
+    std::string stream = extractPayload(stego, kEndMarker);
+    ParsedPayload parsed = parsePayload(stream, kDefaultKey);
+    EXPECT_EQ(parsed.fileName, "notes.txt");
+    EXPECT_EQ(parsed.content, readFile(secret));
+    EXPECT_EQ(stream.substr(0, 11), "start_stega");
+}
+
+TEST_F(HideFile, EnciphersUnderAnotherKey) {
+    setAppKey("Secret");
+    std::string carrier = testing::savePng(testing::noiseImage(64, 64), dir / "c.png");
+    hide(carrier, dir.write("s.txt", "secret"), true);
+    std::string stream = extractPayload(load(dir / "out-c.png"), kEndMarker);
+    EXPECT_EQ(stream.substr(0, 11), "start_encry");
+    EXPECT_EQ(parsePayload(stream, "Secret").content, "secret");
+}
+
+// The capacity rule for a 5-byte name and 10 bytes: the plain payload is 46
+// bytes, so need = 4 * 46 + 31 = 215; enciphered it is 74, need = 327.
+struct CapacityCase {
+    const char* name;
+    const char* key;
+    std::size_t carrierFileSize;
+    int side;  // the carrier is side x side pixels
+    const char* result;
+    friend std::ostream& operator<<(std::ostream& os, const CapacityCase& c) { return os << c.name; }
+};
+
+class HideCapacity : public HideFile, public ::testing::WithParamInterface<CapacityCase> {};
+
+TEST_P(HideCapacity, ComparesTheCarrierFileSizeWithNeed) {
+    const CapacityCase& c = GetParam();
+    setAppKey(c.key);
+    std::string carrier = testing::savePng(testing::flatImage(c.side, c.side), dir / "c.png");
+    testing::padPngToSize(carrier, c.carrierFileSize);
+    std::string secret = dir.write("a.txt", "0123456789");
+    bool success = std::string(c.result).rfind("Result: ", 0) == 0;
+    EXPECT_EQ(hide(carrier, secret, success), c.result);
+    EXPECT_EQ(fileExists(dir / "out-c.png"), success);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Figures, HideCapacity,
+    ::testing::Values(
+        CapacityCase{"PlainExactlyNeed", "Webbzes_Fjnrwtleqgrlb", 215, 8, "Result: out-c.png"},
+        CapacityCase{"PlainOneByteShort", "Webbzes_Fjnrwtleqgrlb", 214, 8, "Image file at least 2.0 KB to hide your data"},
+        CapacityCase{"EncipheredExactlyNeed", "Secret", 327, 10, "Result: out-c.png"},
+        CapacityCase{"EncipheredOneByteShort", "Secret", 326, 10, "Image file at least 2.0 KB to hide your data"},
+        // 8 x 8 = 64 pixels cannot hold the 74-byte payload and its zero byte.
+        CapacityCase{"FileLargeEnoughPixelsTooFew", "Secret", 400, 8, "Image too small to hide your data: 75 pixels needed"}),
+    [](const auto& info) { return info.param.name; });
+
+TEST_F(HideFile, LargerNeedsGiveLargerKilobyteFigures) {
+    std::string carrier = testing::savePng(testing::flatImage(8, 8), dir / "c.png");
+    // 1000 bytes: payload 11 + 5 + 13 + 1000 + 7 = 1036, need 4175, N = 5 + 1.
+    EXPECT_EQ(hide(carrier, dir.write("a.txt", std::string(1000, 'z')), false),
+              "Image file at least 6.0 KB to hide your data");
+}
+
+TEST_F(HideFile, ReportsTheFirstProblemOnly) {
+    std::string carrier = testing::savePng(testing::flatImage(2, 2), dir / "tiny.png");
+    // An empty secret and a carrier far too small: only the secret is named.
+    EXPECT_EQ(hide(carrier, dir.write("empty.txt", ""), false), "Empty file: empty.txt");
+}
+
+TEST_F(HideFile, UnreadableSecretReportsTheReadFailureAlone) {
+    std::string carrier = testing::savePng(testing::noiseImage(16, 16), dir / "c.png");
+    EXPECT_EQ(hide(carrier, dir / "missing.txt", false), "cannot open: " + (dir / "missing.txt"));
+    EXPECT_EQ(hide(carrier, dir.path(), false), "cannot open: " + dir.path());
+}
+
+TEST_F(HideFile, CarrierThatIsNotAPngReportsTheLoadFailure) {
+    std::string carrier = dir.write("fake.png", std::string(5000, 'j'));
+    std::string text = hide(carrier, dir.write("s.txt", "x"), false);
+    EXPECT_EQ(text.rfind("file path can only be in English - el ", 0), 0u) << text;
+    EXPECT_FALSE(fileExists(dir / "out-fake.png"));
+}
+
+TEST_F(HideFile, FailedSaveReportsAndKeepsWhatWasThere) {
+    std::string carrier = testing::savePng(testing::noiseImage(16, 16), dir / "c.png");
+    std::filesystem::create_directory(dir / "out-c.png");  // a folder in the way
+    std::filesystem::create_directory(dir / "out-c.png/inside");
+    EXPECT_EQ(hide(carrier, dir.write("s.txt", "x"), false),
+              "save: Failed to save Image: " + (dir / "out-c.png"));
+    EXPECT_TRUE(std::filesystem::is_directory(dir / "out-c.png/inside"));
+    EXPECT_EQ(dir.entryCount(), 3u);  // c.png, s.txt, out-c.png: no temporary left
+}
+
+TEST_F(HideFile, OutputNamesPrefixAgainAndReplaceExistingFiles) {
+    std::string carrier = testing::savePng(testing::noiseImage(16, 16), dir / "out-photo.png");
+    dir.write("out-out-photo.png", "old");
+    EXPECT_EQ(hide(carrier, dir.write("s.txt", "x"), true), "Result: out-out-photo.png");
+    EXPECT_NO_THROW(load(dir / "out-out-photo.png"));
+}
+
+TEST_F(HideFile, NamesInAnyScriptWork) {
+    std::filesystem::create_directory(dir / "dossier été 写真 🎉");
+    std::string folder = dir / "dossier été 写真 🎉";
+    std::string carrier = testing::savePng(testing::noiseImage(32, 32), folder + "/photo 🎨.png");
+    std::string secret = folder + "/秘密 naïve.txt";
+    writeFile(secret, "bonjour 世界");
+    EXPECT_EQ(hide(carrier, secret, true), "Result: out-photo 🎨.png");
+    ParsedPayload parsed = parsePayload(extractPayload(load(folder + "/out-photo 🎨.png"), kEndMarker), kDefaultKey);
+    EXPECT_EQ(parsed.fileName, "秘密 naïve.txt");
+    EXPECT_EQ(parsed.content, "bonjour 世界");
+}
+
+TEST_F(HideFile, VanishedCarrierEscapesAsAnError) {
+    EXPECT_THROW(hideFile(dir / "gone.png", dir.write("s.txt", "x"), [](std::string_view) {}), OSError);
+}
+
+}  // namespace
+}  // namespace stegdrop
