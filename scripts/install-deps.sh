@@ -5,7 +5,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake pkg-config
+  build-essential cmake pkg-config python3
   libpng-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libx11-dev
