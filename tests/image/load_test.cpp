@@ -176,6 +176,11 @@ TEST(Load, PaletteWithPartialTransparencyAndAnIndexPastTheEnd) {
     Image image = loadBytes(dir, pngFile(s, false, chunk("PLTE", plte) + chunk("tRNS", trns)));
     EXPECT_EQ(image.data, (Bytes{0x10, 0x20, 0x30, 0, 0x40, 0x50, 0x60, 0x80, 0x70, 0x80, 0x90, 255, 0, 0, 0, 0,
                                  0, 0, 0, 0}));
+
+    // A palette longer than a 1-bit index can reach is accepted as it is.
+    SampleImage oneBit{2, 1, 3, 1, {1, 0}};
+    EXPECT_EQ(loadBytes(dir, pngFile(oneBit, false, chunk("PLTE", plte))).data,
+              (Bytes{0x40, 0x50, 0x60, 255, 0x10, 0x20, 0x30, 255}));
 }
 
 // Chunks load must read past or put up with.

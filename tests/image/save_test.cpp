@@ -159,6 +159,30 @@ INSTANTIATE_TEST_SUITE_P(
                   6, 8, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Random small images built from few or many colours, grey or not, with
+// and without transparency: whatever layout they get, they come back whole.
+TEST(Save, RandomImagesRoundTrip) {
+    TempDir dir;
+    std::mt19937 random(2024);
+    auto pick = [&](int n) { return int(random() % std::uint32_t(n)); };
+    for (int round = 0; round < 300; ++round) {
+        std::vector<Pixel> colours(std::size_t(1 + pick(round % 3 == 0 ? 300 : 20)));
+        const bool greyOnly = pick(2) == 0;
+        const int levelStep = std::array{1, 17, 85, 255}[std::size_t(pick(4))];
+        for (Pixel& c : colours) {
+            int level = pick(256) / levelStep * levelStep;
+            c = greyOnly ? grey(level) : Pixel{std::uint8_t(pick(256)), std::uint8_t(pick(256)), std::uint8_t(pick(256)), 255};
+            int alphaKind = pick(10);
+            if (alphaKind == 0) c[3] = 0;
+            if (alphaKind == 1) c[3] = std::uint8_t(pick(256));
+        }
+        Image image = makeImage(1 + pick(24), 1 + pick(24), [&](int, int) { return colours[std::size_t(pick(int(colours.size())))]; });
+        std::string path = dir / ("random" + std::to_string(round) + ".png");
+        save(image, path);
+        ASSERT_TRUE(load(path).data == image.data) << "round " << round;
+    }
+}
+
 TEST(Save, SixteenBitFileComesBackAsEightBits) {
     TempDir dir;
     testing::SampleImage s{3, 2, 6, 16, {}};
