@@ -4,6 +4,7 @@
 // and compresses them. libpng cuts the compressed data into many IDAT
 // chunks; ChunkWriter joins them into one on the way to the file.
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>

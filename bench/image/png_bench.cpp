@@ -2,9 +2,10 @@
 // simplified API (png_image) doing the same job on the same pixels:
 //   photo: noise over colour gradients (an opaque photograph, > 256 colours)
 //   flat:  one colour everywhere
-// Counters: file_MB (size of the file written or read), peak_MB (the
-// highest resident memory during the run above what was resident before it),
-// peak_per_rgba (peak_MB over the size of the RGBA buffer).
+// Counters: file_size (bytes of the file written or read), peak_memory (the
+// highest resident memory during the run above what was resident before it,
+// in bytes), peak_per_rgba (peak_memory over the size of the RGBA buffer).
+// The machine may be shared: compare CPU times when real times wander.
 // The settings sweep saves the photo, and a drawing with repeated blocks,
 // with other zlib and filter settings.
 
@@ -158,8 +159,10 @@ private:
 };
 
 void report(benchmark::State& state, const PeakMemory& peak, const std::string& file) {
-    state.counters["file_MB"] = double(std::filesystem::file_size(file)) / kMB;
-    state.counters["peak_MB"] = peak.megabytes();
+    using benchmark::Counter;
+    state.counters["file_size"] =
+        Counter(double(std::filesystem::file_size(file)), Counter::kDefaults, Counter::OneK::kIs1024);
+    state.counters["peak_memory"] = Counter(peak.megabytes() * kMB, Counter::kDefaults, Counter::OneK::kIs1024);
     state.counters["peak_per_rgba"] = peak.megabytes() / kRgbaMB;
 }
 
