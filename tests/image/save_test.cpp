@@ -1,3 +1,6 @@
+#include <sys/resource.h>
+
+#include <csignal>
 #include <functional>
 #include <random>
 #include <string>
@@ -227,6 +230,25 @@ TEST(Save, FailuresKeepTheOldFileAndLeaveNoTemporaryFile) {
     EXPECT_EQ(std::count(printed.begin(), printed.end(), '\n'), 1);
     EXPECT_EQ(readFile(target), "the earlier file");
     EXPECT_EQ(dir.entryCount(), 1u);
+}
+
+// A write that fails half way (here: the file size limit of the process)
+// is a failed save, and the half-written temporary file goes away.
+TEST(Save, WriteFailureLeavesNothingBehind) {
+    TempDir dir;
+    Image image = makeImage(200, 200, photo);
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit old{};
+    getrlimit(RLIMIT_FSIZE, &old);
+    rlimit small = old;
+    small.rlim_cur = 10000;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    ::testing::internal::CaptureStdout();
+    EXPECT_THROW(save(image, dir / "out.png"), IOError);
+    std::string printed = ::testing::internal::GetCapturedStdout();
+    setrlimit(RLIMIT_FSIZE, &old);
+    EXPECT_THAT(printed, ::testing::HasSubstr("File too large"));
+    EXPECT_EQ(dir.entryCount(), 0u);
 }
 
 TEST(Save, FailsForAMissingFolderOrAnEmptyImage) {
