@@ -69,24 +69,28 @@ Fixture& fixture() {
 void quiet(std::string_view) {}
 
 void BM_Load(benchmark::State& state) {
-    for (auto _ : state) benchmark::DoNotOptimize(load(fixture().carrier));
+    const Fixture& f = fixture();  // built outside the timed loop
+    for (auto _ : state) benchmark::DoNotOptimize(load(f.carrier));
 }
 
 void BM_Save(benchmark::State& state) {
-    Image image = load(fixture().carrier);
-    std::string target = (fixture().folder / "saved.png").string();
+    const Fixture& f = fixture();
+    Image image = load(f.carrier);
+    std::string target = (f.folder / "saved.png").string();
     for (auto _ : state) save(image, target);
 }
 
 void BM_Hide(benchmark::State& state) {
+    const Fixture& f = fixture();
     for (auto _ : state) {
-        if (!hideFile(fixture().carrier, fixture().secret, quiet)) state.SkipWithError("hide failed");
+        if (!hideFile(f.carrier, f.secret, quiet)) state.SkipWithError("hide failed");
     }
 }
 
 void BM_Reveal(benchmark::State& state) {
+    const Fixture& f = fixture();
     for (auto _ : state) {
-        if (!revealFile(fixture().stego, quiet)) state.SkipWithError("reveal failed");
+        if (!revealFile(f.stego, quiet)) state.SkipWithError("reveal failed");
     }
 }
 
