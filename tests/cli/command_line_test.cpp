@@ -153,19 +153,33 @@ TEST_F(CommandLine, DoubleDashAllowsPathsThatLookLikeOptions) {
     EXPECT_EQ(result.out, "no payload\n");
 }
 
+// Runs a shell command and returns its standard output and exit status.
+std::pair<std::string, int> shell(const std::string& command) {
+    std::FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return {"", -1};
+    std::string out;
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, pipe)) out += buffer;
+    int status = pclose(pipe);
+    return {out, WEXITSTATUS(status)};
+}
+
+TEST_F(CommandLine, TheProgramKeepsCodecMessagesOffStandardOutput) {
+    std::string fake = dir.write("fake.png", "GIF89a");
+    auto [out, exit] = shell(std::string("'") + STEGDROP_PROGRAM + "' reveal '" + fake + "' 2>/dev/null");
+    EXPECT_EQ(exit, 1);
+    EXPECT_EQ(out.find('\n'), out.size() - 1) << out;  // exactly one line
+    EXPECT_EQ(out.rfind("Path and file name can only be in English - dl ", 0), 0u) << out;
+}
+
 TEST_F(CommandLine, TheProgramItselfRunsAsAScriptWouldUseIt) {
     std::string image = carrier("photo 🎨.png");
     std::string secret = dir.write("秘密.txt", "from a script");
     std::string command = std::string("'") + STEGDROP_PROGRAM + "' hide '" + image + "' '" + secret +
                           "' --key Secret && '" + STEGDROP_PROGRAM + "' reveal '" + (dir / "out-photo 🎨.png") +
                           "' --key Secret";
-    std::FILE* pipe = popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    std::string out;
-    char buffer[256];
-    while (std::fgets(buffer, sizeof buffer, pipe)) out += buffer;
-    int status = pclose(pipe);
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    auto [out, exit] = shell(command);
+    EXPECT_EQ(exit, 0);
     EXPECT_EQ(out, "Result: out-photo 🎨.png\nResult: out-秘密.txt\n");
     EXPECT_EQ(readFile(dir / "out-秘密.txt"), "from a script");
 }
