@@ -236,7 +236,7 @@ void Solver::addConstraint(const Constraint& constraint) {
     } else {
         row.solveForSymbol(subject);
         substituteAll(subject, row);
-        rows.insertOrAssign(subject, std::move(row));
+        putRow(subject, std::move(row));
     }
 
     cns.emplace(constraint, tag);
@@ -246,10 +246,15 @@ void Solver::addConstraint(const Constraint& constraint) {
 // Replaces `symbol` by `row` everywhere in the tableau and the objectives,
 // and notes the restricted rows that became infeasible.
 void Solver::substituteAll(Symbol symbol, const Row& row) {
+    bool anyNegative = false;
     for (auto& [basic, basicRow] : rows) {
         basicRow.substitute(symbol, row);
-        if (!isExternal(basic) && basicRow.constant < 0.0) infeasibleRows.push_back(basic);
+        if (!isExternal(basic) && basicRow.constant < 0.0) {
+            infeasibleRows.push_back(basic);
+            anyNegative = true;
+        }
     }
+    mayHaveNegativeRow = anyNegative;  // every row was just looked at
     objective.substitute(symbol, row);
     if (artificial) artificial->substitute(symbol, row);
 }
@@ -258,7 +263,7 @@ void Solver::substituteAll(Symbol symbol, const Row& row) {
 // to zero; false when it cannot be (the constraint is unsatisfiable).
 bool Solver::solveWithArtificial(const Row& row) {
     Symbol art = newSymbol(SymbolKind::Slack);
-    rows.insertOrAssign(art, row);
+    putRow(art, row);
     artificial = row;
 
     optimize(*artificial);
@@ -279,7 +284,7 @@ bool Solver::solveWithArtificial(const Row& row) {
         if (entering == kInvalidSymbol) return false;
         artRow.solveForPair(art, entering);
         substituteAll(entering, artRow);
-        rows.insertOrAssign(entering, std::move(artRow));
+        putRow(entering, std::move(artRow));
     }
 
     for (auto& [basic, basicRow] : rows) basicRow.remove(art);
@@ -318,7 +323,7 @@ void Solver::optimize(Row& objectiveRow) {
         rows.erase(leaving);
         row.solveForPair(leaving, entering);
         substituteAll(entering, row);
-        rows.insertOrAssign(entering, std::move(row));
+        putRow(entering, std::move(row));
     }
 }
 
@@ -338,8 +343,19 @@ void Solver::dualOptimize() {
         rows.erase(leaving);
         row.solveForPair(leaving, entering);
         substituteAll(entering, row);
-        rows.insertOrAssign(entering, std::move(row));
+        putRow(entering, std::move(row));
     }
+}
+
+void Solver::noteInfeasible(Symbol basic) {
+    infeasibleRows.push_back(basic);
+    mayHaveNegativeRow = true;
+}
+
+// rows[basic] = row, keeping track of negative constants.
+void Solver::putRow(Symbol basic, Row row) {
+    if (!isExternal(basic) && row.constant < 0.0) mayHaveNegativeRow = true;
+    rows.insertOrAssign(basic, std::move(row));
 }
 
 Symbol Solver::dualEnteringSymbol(const Row& row) const {
@@ -385,15 +401,23 @@ void Solver::suggestValue(const Variable& variable, double value) {
     double delta = value - info.constant;
     info.constant = value;
 
+    // With a delta of 0 the steps below change no constant; all they could do
+    // is note rows that are negative already. When there are none, the walk
+    // over every row is skipped: it is most of the cost of a layout pass.
+    if (delta == 0.0 && !mayHaveNegativeRow) {
+        dualOptimize();
+        return;
+    }
+
     if (Row* row = rows.find(info.tag.marker)) {
-        if (row->add(-delta) < 0.0) infeasibleRows.push_back(info.tag.marker);
+        if (row->add(-delta) < 0.0) noteInfeasible(info.tag.marker);
     } else if (Row* otherRow = rows.find(info.tag.other)) {
-        if (otherRow->add(delta) < 0.0) infeasibleRows.push_back(info.tag.other);
+        if (otherRow->add(delta) < 0.0) noteInfeasible(info.tag.other);
     } else {
         for (auto& [basic, basicRow] : rows) {
             double coefficient = basicRow.coefficientOf(info.tag.marker);
             if (coefficient != 0.0 && basicRow.add(delta * coefficient) < 0.0 && !isExternal(basic)) {
-                infeasibleRows.push_back(basic);
+                noteInfeasible(basic);
             }
         }
     }

@@ -227,6 +227,8 @@ private:
     void optimize(Row& objectiveRow);
     void dualOptimize();
     Symbol dualEnteringSymbol(const Row& row) const;
+    void putRow(Symbol basic, Row row);
+    void noteInfeasible(Symbol basic);
 
     std::unordered_map<Constraint, Tag, ConstraintHash> cns;
     SymbolMap<Row> rows;
@@ -236,6 +238,11 @@ private:
     Row objective;
     std::optional<Row> artificial;
     std::uint32_t symbolIDCounter = 0;
+
+    // False only when no restricted row of `rows` has a negative constant.
+    // A suggestion that changes nothing then has nothing to report, and
+    // suggestValue can skip its walk over every row.
+    bool mayHaveNegativeRow = false;
 };
 
 }  // namespace solver
