@@ -22,6 +22,11 @@
 // The slots are allocated on the first insertion: a tableau row holds one of
 // these maps, and rows are created and dropped by the thousand. A copy keeps
 // the slot layout, so it walks its entries in the same order as the original.
+//
+// While the capacity is 64, a bit mask of the filled slots answers most
+// lookups of absent keys (an empty home slot) without touching the slots:
+// the solver asks every row of its tableau for one symbol at each pivot, and
+// few rows hold it.
 
 #include <cassert>
 #include <cstddef>
@@ -38,6 +43,7 @@ template <typename V>
 class SymbolMap {
 public:
     static constexpr std::size_t kInitialCapacity = 64;
+    static_assert(kInitialCapacity == 64, "the mask of filled slots has 64 bits");
 
     // One slot of the table; `key` is 0 when the slot is empty. Code walking
     // the map may change `value` but never `key`.
@@ -51,10 +57,13 @@ public:
     SymbolMap& operator=(const SymbolMap&) = default;
     // A moved-from map is empty again.
     SymbolMap(SymbolMap&& other) noexcept
-        : slots_(std::exchange(other.slots_, {})), count_(std::exchange(other.count_, 0)) {}
+        : slots_(std::exchange(other.slots_, {})),
+          count_(std::exchange(other.count_, 0)),
+          filled_(std::exchange(other.filled_, 0)) {}
     SymbolMap& operator=(SymbolMap&& other) noexcept {
         slots_ = std::exchange(other.slots_, {});
         count_ = std::exchange(other.count_, 0);
+        filled_ = std::exchange(other.filled_, 0);
         return *this;
     }
 
@@ -95,6 +104,7 @@ public:
         std::size_t hole = findSlot(key);
         if (hole == kNotFound) return false;
         slots_[hole] = Slot{};
+        markEmpty(hole);
         --count_;
         // Walk the rest of the probe run. An entry may fill the hole unless
         // its home slot lies cyclically in (hole, here]: then moving it back
@@ -107,6 +117,8 @@ public:
             if (!homeAfterHole) {
                 slots_[hole] = std::move(slots_[here]);
                 slots_[here] = Slot{};
+                markFilled(hole);
+                markEmpty(here);
                 hole = here;
             }
         }
@@ -155,7 +167,9 @@ private:
     std::size_t findSlot(Symbol key) const {
         if (key == 0 || count_ == 0) return kNotFound;
         const std::size_t mask = slots_.size() - 1;
-        for (std::size_t slot = key & mask;; slot = (slot + 1) & mask) {
+        const std::size_t home = key & mask;
+        if (tracksFilled() && !((filled_ >> home) & 1u)) return kNotFound;
+        for (std::size_t slot = home;; slot = (slot + 1) & mask) {
             if (slots_[slot].key == key) return slot;
             if (slots_[slot].key == 0) return kNotFound;
         }
@@ -180,6 +194,7 @@ private:
         std::size_t slot = freeSlotFor(key);
         slots_[slot].key = key;
         slots_[slot].value = std::move(value);
+        markFilled(slot);
         ++count_;
         return slot;
     }
@@ -193,8 +208,19 @@ private:
         }
     }
 
+    // The mask of filled slots is kept while the capacity is 64 (a map that
+    // has grown never shrinks back).
+    bool tracksFilled() const { return slots_.size() == kInitialCapacity; }
+    void markFilled(std::size_t slot) {
+        if (tracksFilled()) filled_ |= std::uint64_t{1} << slot;
+    }
+    void markEmpty(std::size_t slot) {
+        if (tracksFilled()) filled_ &= ~(std::uint64_t{1} << slot);
+    }
+
     std::vector<Slot> slots_;
     std::size_t count_ = 0;
+    std::uint64_t filled_ = 0;  // bit i: slot i is filled (capacity 64 only)
 };
 
 }  // namespace solver

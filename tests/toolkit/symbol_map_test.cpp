@@ -68,6 +68,10 @@ TEST(SymbolMap, GrowthReinsertsInOldSlotOrder) {
     for (Symbol key = 2; key <= 42; ++key) expected.push_back(key);
     expected.insert(expected.end(), {191, 63, 127});
     EXPECT_EQ(keysInOrder(map), expected);
+    for (Symbol key : expected) EXPECT_TRUE(map.contains(key)) << key;
+    EXPECT_FALSE(map.contains(255));  // home 127, run wraps to 0 and ends
+    EXPECT_TRUE(map.erase(191));
+    EXPECT_EQ(*map.find(63), 63);
 }
 
 struct EraseCase {
