@@ -32,7 +32,8 @@ inline constexpr double kRequired = 1001001000.0;
 
 class Variable {
 public:
-    explicit Variable(std::string name = {});
+    Variable() : Variable(std::string()) {}
+    explicit Variable(std::string name);
 
     // Only a label; nothing reads it.
     const std::string& name() const { return data_->mName; }
