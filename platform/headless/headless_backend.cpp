@@ -7,6 +7,15 @@
 namespace platform::headless {
 namespace {
 
+DrawRecord record(DrawRecord::Kind kind, HWND window, const RECT& rect, COLORREF color) {
+    DrawRecord r;
+    r.kind = kind;
+    r.window = window;
+    r.rect = rect;
+    r.color = color;
+    return r;
+}
+
 int emSize(const LOGFONTW& font) {
     if (font.lfHeight < 0) return -font.lfHeight;
     if (font.lfHeight > 0) return (font.lfHeight * 3 + 2) / 4;
@@ -41,21 +50,21 @@ bool HeadlessBackend::waitForInput() {
 }
 
 void HeadlessBackend::fillRect(HWND window, const RECT& rect, COLORREF color) {
-    drawings_.push_back(DrawRecord{DrawRecord::Kind::fill, window, rect, color});
+    drawings_.push_back(record(DrawRecord::Kind::fill, window, rect, color));
 }
 
 void HeadlessBackend::drawText(HWND window, const RECT& box, std::u16string_view line, const LOGFONTW& font,
                                COLORREF textColor, const COLORREF* backgroundColor) {
-    DrawRecord record{DrawRecord::Kind::text, window, box, textColor};
-    record.opaque = backgroundColor != nullptr;
-    record.background = backgroundColor ? *backgroundColor : 0;
-    record.text = std::u16string(line);
-    record.font = font;
-    drawings_.push_back(std::move(record));
+    DrawRecord text = record(DrawRecord::Kind::text, window, box, textColor);
+    text.opaque = backgroundColor != nullptr;
+    text.background = backgroundColor ? *backgroundColor : 0;
+    text.text = std::u16string(line);
+    text.font = font;
+    drawings_.push_back(std::move(text));
 }
 
 void HeadlessBackend::drawPixels(HWND window, POINT at, int width, int height, const DWORD*) {
-    drawings_.push_back(DrawRecord{DrawRecord::Kind::pixels, window, RECT{at.x, at.y, at.x + width, at.y + height}, 0});
+    drawings_.push_back(record(DrawRecord::Kind::pixels, window, RECT{at.x, at.y, at.x + width, at.y + height}, 0));
 }
 
 int HeadlessBackend::messageBox(HWND owner, std::u16string_view text, std::u16string_view caption, UINT type) {

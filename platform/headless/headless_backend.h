@@ -32,10 +32,10 @@ namespace platform::headless {
 
 struct DrawRecord {
     enum class Kind { fill, text, pixels };
-    Kind kind;
-    HWND window;
-    RECT rect;                 // client coordinates
-    COLORREF color;            // fill colour or text colour
+    Kind kind = Kind::fill;
+    HWND window = nullptr;
+    RECT rect{};               // client coordinates
+    COLORREF color = 0;        // fill colour or text colour
     bool opaque = false;       // text drawn over its own background colour
     COLORREF background = 0;   // that background colour
     std::u16string text;
