@@ -269,6 +269,32 @@ TEST_F(InputTest, CaptureSendsEveryMouseMessageToTheCapturingWindow) {
     EXPECT_EQ(entriesOf(button, WM_CAPTURECHANGED).size(), 1u);
 }
 
+// What a hyperlink relies on: pressed, it captures the mouse; dragged off
+// while captured it gets no WM_MOUSELEAVE (it must look itself); released, it
+// still gets the button-up; the next move outside brings the leave notice.
+TEST_F(InputTest, MouseLeaveWaitsWhileTheTrackedWindowHoldsTheCapture) {
+    headless::moveMouse(screen(button, 5, 5));
+    headless::pump();
+    TRACKMOUSEEVENT track{sizeof track, TME_LEAVE, button, HOVER_DEFAULT};
+    ASSERT_TRUE(TrackMouseEvent(&track));
+    headless::pressLeft(screen(button, 5, 5));
+    headless::pump();
+    SetCapture(button);
+    headless::moveMouse(screen(panel, 2, 2));
+    headless::pump();
+    EXPECT_TRUE(entriesOf(button, WM_MOUSELEAVE).empty());
+    POINT cursor{};
+    GetCursorPos(&cursor);
+    EXPECT_EQ(WindowFromPoint(cursor), panel);  // how the captured window finds out
+    headless::releaseLeft(screen(panel, 2, 2));
+    headless::pump();
+    EXPECT_EQ(entriesOf(button, WM_LBUTTONUP).size(), 1u);
+    ReleaseCapture();
+    headless::moveMouse(screen(panel, 3, 3));
+    headless::pump();
+    EXPECT_EQ(entriesOf(button, WM_MOUSELEAVE).size(), 1u);
+}
+
 TEST_F(InputTest, FocusMovesWithKillFocusThenSetFocus) {
     SetFocus(panel);
     journal().clear();

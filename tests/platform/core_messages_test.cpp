@@ -167,6 +167,11 @@ TEST_F(MessagesTest, WindowLongsKeepStylesIdsAndPointerSizedValues) {
     SetWindowLongPtrW(top, GWLP_USERDATA, pointer);
     EXPECT_EQ(GetWindowLongPtrW(top, GWLP_USERDATA), pointer);
     EXPECT_EQ(GetWindowLongPtrW(top, GWLP_WNDPROC), reinterpret_cast<LONG_PTR>(&recordingProcedure));
+    if constexpr (sizeof(LONG_PTR) > sizeof(LONG)) {
+        // 32 bits cannot hold a procedure here: refused, not truncated.
+        EXPECT_EQ(SetWindowLongW(top, GWLP_WNDPROC, 0x1234), 0);
+        EXPECT_EQ(GetWindowLongPtrW(top, GWLP_WNDPROC), reinterpret_cast<LONG_PTR>(&recordingProcedure));
+    }
     SetWindowLongW(top, GWL_EXSTYLE, WS_EX_COMPOSITED);
     EXPECT_EQ(static_cast<DWORD>(GetWindowLongW(top, GWL_EXSTYLE)), WS_EX_COMPOSITED);
 }
