@@ -903,6 +903,12 @@ BOOL WINAPI SetWindowPos(HWND window, HWND insertAfter, int x, int y, int cx, in
 
     const bool nowVisible = (w->style & WS_VISIBLE) != 0;
     const bool resized = width(oldRect) != width(w->rect) || height(oldRect) != height(w->rect);
+    const bool moved = oldRect.left != w->rect.left || oldRect.top != w->rect.top;
+    if (!(pos.flags & SWP_NOREDRAW) && w->parent && wasVisible && (moved || resized || !nowVisible)) {
+        // The parent repaints what the child uncovered.
+        InvalidateRect(w->parent, &oldRect, TRUE);
+        w = findWindow(window);
+    }
     if (!(pos.flags & SWP_NOREDRAW)) {
         UINT classStyle = w->windowClass->style;
         if ((nowVisible && !wasVisible) || (pos.flags & SWP_FRAMECHANGED) ||

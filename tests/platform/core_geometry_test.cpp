@@ -70,6 +70,23 @@ TEST_F(GeometryTest, ChildrenMoveWithinTheirParentsClientArea) {
     EXPECT_EQ(moves.back().lParam, 0);
 }
 
+TEST_F(GeometryTest, MovingOrHidingAChildRepaintsWhatItUncovered) {
+    HWND top = frame(400, 300);
+    ShowWindow(top, SW_SHOWNORMAL);
+    HWND panel = child(top, 1, {10, 10, 60, 40});
+    headless::pump();
+    RECT update;
+    ASSERT_FALSE(GetUpdateRect(top, &update, FALSE));
+    SetWindowPos(panel, nullptr, 100, 100, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    ASSERT_TRUE(GetUpdateRect(top, &update, FALSE));
+    EXPECT_EQ(update.left, 10);
+    EXPECT_EQ(update.bottom, 40);
+    headless::pump();
+    ShowWindow(panel, SW_HIDE);
+    EXPECT_TRUE(GetUpdateRect(top, &update, FALSE));
+    EXPECT_EQ(update.left, 100);
+}
+
 TEST_F(GeometryTest, MaximiseMinimiseAndRestoreReportTheirKind) {
     HWND top = frame(400, 300);
     ShowWindow(top, SW_SHOWNORMAL);
