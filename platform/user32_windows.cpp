@@ -442,6 +442,7 @@ HWND WINAPI CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName
             cy = GetSystemMetrics(SM_CYSCREEN) * 3 / 4;
         }
     }
+    if (y == CW_USEDEFAULT) y = 0;
     if (cy == CW_USEDEFAULT) cy = 0;
     window->rect = RECT{x, y, x + std::max(0, cx), y + std::max(0, cy)};
     window->normalRect = window->rect;
