@@ -19,8 +19,9 @@ void mouseButton(MouseButton button, bool down, POINT screen);
 void key(UINT virtualKey, bool down);
 void character(WCHAR unit);
 
-// The pointer moved while a drag and drop is on: the cursor position
-// follows, but no window gets mouse messages (the drag has the mouse).
+// The pointer moved while a drag and drop is on: the cursor position and
+// GetMessagePos follow, but no window gets mouse messages (the drag has the
+// mouse).
 void dragPointer(POINT screen);
 
 // The user resized a top-level window's frame to an outer size.

@@ -307,7 +307,13 @@ void input::mouseMove(POINT screen) {
     pushInput(in);
 }
 
-void input::dragPointer(POINT screen) { queue().cursor = screen; }
+void input::dragPointer(POINT screen) {
+    // OLE calls the drop target from messages of its own, each stamped with
+    // the pointer's place: GetMessagePos then gives the drag point.
+    queue().cursor = screen;
+    queue().lastMessagePos = static_cast<DWORD>(MAKELONG(static_cast<WORD>(screen.x), static_cast<WORD>(screen.y)));
+    queue().lastMessageTime = static_cast<LONG>(now());
+}
 
 void input::mouseButton(MouseButton button, bool down, POINT screen) {
     queue().cursor = screen;

@@ -3,6 +3,8 @@
 
 #include "tests/platform/core_test_support.h"
 
+#include "platform/input.h"
+
 namespace core_test {
 namespace {
 
@@ -310,6 +312,16 @@ TEST_F(InputTest, MouseLeaveWaitsWhileTheTrackedWindowHoldsTheCapture) {
     headless::moveMouse(screen(panel, 3, 3));
     headless::pump();
     EXPECT_EQ(entriesOf(button, WM_MOUSELEAVE).size(), 1u);
+}
+
+TEST_F(InputTest, DuringADragThePointerMovesWithoutMouseMessages) {
+    input::dragPointer(screen(button, 7, 8));
+    headless::pump();
+    EXPECT_TRUE(entriesOf(button, WM_MOUSEMOVE).empty());
+    POINT cursor{};
+    GetCursorPos(&cursor);
+    EXPECT_EQ(cursor.x, screen(button, 7, 8).x);
+    EXPECT_EQ(GET_Y_LPARAM(GetMessagePos()), screen(button, 7, 8).y);
 }
 
 TEST_F(InputTest, FocusMovesWithKillFocusThenSetFocus) {
