@@ -91,7 +91,9 @@ LRESULT WINAPI DefWindowProcW(HWND window, UINT message, WPARAM wParam, LPARAM l
         // A child lets its parent choose first.
         if ((w->style & WS_CHILD) && w->parent && SendMessageW(w->parent, WM_SETCURSOR, wParam, lParam)) return TRUE;
         w = findWindow(window);
-        if (!w) return FALSE;
+        // Asked about a child's cursor, a parent only passes the question on:
+        // the child's own default then sets the child's class cursor.
+        if (!w || reinterpret_cast<HWND>(wParam) != window) return FALSE;
         const LRESULT hit = static_cast<SHORT>(LOWORD(static_cast<DWORD_PTR>(lParam)));
         if (hit == HTCLIENT) {
             if (!w->windowClass->cursor) return FALSE;

@@ -225,6 +225,17 @@ TEST_F(InputTest, SetCursorGoesFirstToTheChildWhoseDefaultAsksTheParent) {
     EXPECT_EQ(GetCursor(), hand);
 }
 
+TEST_F(InputTest, AChildShowsItsOwnClassCursorNotItsParents) {
+    HWND edit = CreateWindowExW(0, u"Edit", u"", WS_CHILD | WS_VISIBLE, 10, 120, 100, 30, panel, nullptr, nullptr,
+                                nullptr);
+    headless::moveMouse(headless::centerOf(edit));
+    headless::pump();
+    EXPECT_EQ(GetCursor(), LoadCursorW(nullptr, IDC_IBEAM));
+    headless::moveMouse(screen(panel, 2, 2));
+    headless::pump();
+    EXPECT_EQ(GetCursor(), LoadCursorW(nullptr, IDC_ARROW));
+}
+
 TEST_F(InputTest, DoubleClicksOnlyForClassesThatAskForThem) {
     headless::doubleClick(screen(button, 5, 5));
     headless::pump();
