@@ -176,7 +176,11 @@ LRESULT WINAPI DefWindowProcW(HWND window, UINT message, WPARAM wParam, LPARAM l
         return reinterpret_cast<LRESULT>(previous);
     }
     case WM_GETICON: return reinterpret_cast<LRESULT>(wParam == ICON_BIG ? w->iconBig : w->iconSmall);
-    case WM_MOUSEACTIVATE: return 1;  // MA_ACTIVATE
+    case WM_MOUSEACTIVATE:
+        // A child lets its parent decide first; otherwise MA_ACTIVATE.
+        if ((w->style & WS_CHILD) && w->parent)
+            if (LRESULT answer = SendMessageW(w->parent, WM_MOUSEACTIVATE, wParam, lParam)) return answer;
+        return 1;
     case WM_NCACTIVATE: return TRUE;
     case WM_GETDLGCODE: return 0;
     default: return 0;

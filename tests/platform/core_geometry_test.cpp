@@ -372,6 +372,15 @@ TEST_F(InputTest, APressInAnInactiveFrameActivatesItFirst) {
     EXPECT_EQ(messagesOf(button, {WM_MOUSEACTIVATE, WM_LBUTTONDOWN}),
               (std::vector<UINT>{WM_MOUSEACTIVATE, WM_LBUTTONDOWN}));
     EXPECT_EQ(entriesOf(other, WM_ACTIVATE).back().wParam, MAKEWPARAM(WA_INACTIVE, 0));
+
+    // A frame may refuse: its answer reaches it from the child's default.
+    answer(other, WM_MOUSEACTIVATE, [](HWND, UINT, WPARAM, LPARAM) { return LRESULT{3}; });  // MA_NOACTIVATE
+    HWND inOther = child(other, 9, {0, 0, 50, 50});
+    headless::advanceTime(1000);
+    headless::click(headless::centerOf(inOther));
+    headless::pump();
+    EXPECT_EQ(GetActiveWindow(), top);
+    EXPECT_EQ(entriesOf(inOther, WM_LBUTTONDOWN).size(), 1u);
 }
 
 TEST_F(InputTest, TabMovesBetweenTabStopsInDialogNavigation) {
