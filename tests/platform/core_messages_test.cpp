@@ -66,6 +66,40 @@ TEST_F(MessagesTest, DestroySendsDestroyParentFirstAndNcDestroyChildrenFirst) {
     EXPECT_FALSE(IsWindow(inner));
 }
 
+TEST_F(MessagesTest, OwnedWindowsGoFirstAndDestroyingTheOwnerFromNcDestroyIsSafe) {
+    HWND dummy = CreateWindowExW(WS_EX_TOOLWINDOW, kRecordingClass, u"", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr,
+                                 nullptr);
+    HWND owned = CreateWindowExW(0, kRecordingClass, u"", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100, dummy, nullptr,
+                                 nullptr, nullptr);
+    ASSERT_NE(owned, nullptr);
+    EXPECT_EQ(GetParent(owned), nullptr);          // an owner is no parent
+    EXPECT_EQ(GetAncestor(owned, GA_ROOTOWNER), dummy);
+    HWND inner = child(owned, 1, {0, 0, 10, 10});
+    // As the toolkit does: the frame's WM_NCDESTROY destroys its hidden owner.
+    answer(owned, WM_NCDESTROY, [dummy](HWND w, UINT m, WPARAM wp, LPARAM lp) {
+        DestroyWindow(dummy);
+        return DefWindowProcW(w, m, wp, lp);
+    });
+    journal().clear();
+    EXPECT_TRUE(DestroyWindow(owned));
+    EXPECT_FALSE(IsWindow(owned));
+    EXPECT_FALSE(IsWindow(inner));
+    EXPECT_FALSE(IsWindow(dummy));
+    EXPECT_FALSE(DestroyWindow(owned));  // a second time: no such window
+
+    // Destroying an owner takes its owned windows first.
+    HWND owner = frame();
+    HWND popup = CreateWindowExW(0, kRecordingClass, u"", WS_POPUP, 0, 0, 50, 50, owner, nullptr, nullptr, nullptr);
+    EXPECT_EQ(GetParent(popup), owner);  // a popup's parent is its owner
+    journal().clear();
+    DestroyWindow(owner);
+    EXPECT_FALSE(IsWindow(popup));
+    std::vector<HWND> destroyed;
+    for (auto& r : journal())
+        if (r.message == WM_DESTROY) destroyed.push_back(r.window);
+    EXPECT_EQ(destroyed, (std::vector<HWND>{popup, owner}));
+}
+
 TEST_F(MessagesTest, ChildIdsAndParents) {
     HWND top = frame();
     HWND a = child(top, 7, {0, 0, 10, 10});
