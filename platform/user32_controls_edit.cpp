@@ -239,6 +239,31 @@ LRESULT editProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam, b
         notifyChange(window, *data);
         return 0;
     }
+    case WM_KEYDOWN: {
+        // The caret keys move an empty selection; Delete removes the
+        // selection or the unit after the caret.
+        // With a selection, Left and Right only collapse it to its start or end.
+        const DWORD size = static_cast<DWORD>(textOf(window).size());
+        const DWORD start = std::min(data->selectionStart, data->selectionEnd);
+        const DWORD end = std::max(data->selectionStart, data->selectionEnd);
+        DWORD caret = end;
+        switch (wParam) {
+        case VK_LEFT: caret = start < end ? start : start - (start > 0); break;
+        case VK_RIGHT: caret = start < end ? end : end + (end < size); break;
+        case VK_HOME: caret = 0; break;
+        case VK_END: caret = size; break;
+        case VK_DELETE:
+            if (styleOf(window) & ES_READONLY) return 0;
+            if (data->selectionStart == data->selectionEnd && data->selectionEnd < size) ++data->selectionEnd;
+            if (data->selectionStart == data->selectionEnd) return 0;
+            replaceSelection(window, *data, u"");
+            notifyChange(window, *data);
+            return 0;
+        default: return 0;
+        }
+        data->selectionStart = data->selectionEnd = caret;
+        return 0;
+    }
     case WM_LBUTTONDOWN: SetFocus(window); return 0;
     case WM_SETFOCUS:
         if (!rich) notifyParent(window, EN_SETFOCUS);

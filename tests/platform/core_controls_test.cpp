@@ -203,6 +203,17 @@ TEST_F(ControlsTest, ReadOnlyMultiLineEditKeepsItsTextMarginsAndModifiedFlag) {
     for (auto& r : entriesOf(top, WM_COMMAND)) changes += HIWORD(static_cast<DWORD_PTR>(r.wParam)) == EN_CHANGE;
     EXPECT_EQ(changes, 2);
 
+    // Caret keys and Delete.
+    SetWindowTextW(edit, u"abc");
+    SendMessageW(edit, EM_SETSEL, 3, 3);
+    headless::pressKey(VK_LEFT);
+    headless::pressKey(VK_DELETE);
+    headless::pressKey(VK_HOME);
+    headless::typeText(u">");
+    headless::pump();
+    GetWindowTextW(edit, text, 64);
+    EXPECT_EQ(std::u16string(text), u">ab");
+
     // Painted with the margins, in the colours of a read-only control.
     SendMessageW(edit, EM_SETREADONLY, TRUE, 0);
     journal().clear();
