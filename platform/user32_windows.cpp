@@ -208,7 +208,7 @@ RECT screenRectOf(HWND window) {
 
 SIZE clientSizeOf(HWND window) {
     Window* w = findWindow(window);
-    if (!w) return SIZE{0, 0};
+    if (!w || (w->style & WS_MINIMIZE)) return SIZE{0, 0};  // a minimised window has no client area
     RECT insets = nonClientInsets(w->style, w->exStyle);
     return SIZE{std::max<LONG>(0, width(w->rect) - insets.left - insets.right),
                 std::max<LONG>(0, height(w->rect) - insets.top - insets.bottom)};
