@@ -57,7 +57,9 @@ LRESULT CALLBACK comboProcedure(HWND window, UINT message, WPARAM wParam, LPARAM
             data->listHeight = std::max(data->listHeight, pos->cy);
             pos->cy = fieldHeight(*data);
         }
-        return DefWindowProcW(window, message, wParam, lParam);
+        // Not passed on: a top-level combo box (the toolkit measures one) is
+        // still exactly as tall as its field, below any minimum window size.
+        return 0;
     }
     case WM_SETFONT:
         data->font = reinterpret_cast<HFONT>(wParam);
