@@ -19,6 +19,10 @@ void mouseButton(MouseButton button, bool down, POINT screen);
 void key(UINT virtualKey, bool down);
 void character(WCHAR unit);
 
+// The pointer moved while a drag and drop is on: the cursor position
+// follows, but no window gets mouse messages (the drag has the mouse).
+void dragPointer(POINT screen);
+
 // The user resized a top-level window's frame to an outer size.
 void resizeWindow(HWND window, SIZE outerSize);
 // The user pressed the window's close button (WM_SYSCOMMAND with SC_CLOSE).

@@ -292,6 +292,8 @@ void input::mouseMove(POINT screen) {
     pushInput(in);
 }
 
+void input::dragPointer(POINT screen) { queue().cursor = screen; }
+
 void input::mouseButton(MouseButton button, bool down, POINT screen) {
     queue().cursor = screen;
     RawInput in{RawInput::Kind::mouseButton};

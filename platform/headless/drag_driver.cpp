@@ -8,11 +8,13 @@ namespace platform::headless {
 
 DWORD dragEnter(const DragData& data, POINT screen, DWORD keyState) {
     advanceTime(10);
+    input::dragPointer(screen);
     return platform::dragEnter(data, screen, keyState);
 }
 
 DWORD dragOver(POINT screen, DWORD keyState) {
     advanceTime(10);
+    input::dragPointer(screen);
     return platform::dragOver(screen, keyState);
 }
 
@@ -23,6 +25,7 @@ void dragLeave() {
 
 DWORD drop(POINT screen, DWORD keyState) {
     advanceTime(10);
+    input::dragPointer(screen);
     return platform::drop(screen, keyState);
 }
 
