@@ -188,9 +188,6 @@ void convertKey(const RawInput& in) {
         return;
     }
     setKey(static_cast<int>(in.virtualKey), in.down);
-    if (in.virtualKey == VK_SHIFT || in.virtualKey == VK_CONTROL || in.virtualKey == VK_MENU) {
-        // Keep the generic modifier keys' state only.
-    }
     if (!target) return;
     const bool alt = keyDown(VK_MENU);
     UINT message = in.down ? (alt ? WM_SYSKEYDOWN : WM_KEYDOWN) : (alt ? WM_SYSKEYUP : WM_KEYUP);

@@ -89,12 +89,11 @@ bool rectContains(const RECT& r, POINT p) { return p.x >= r.left && p.x < r.righ
 int width(const RECT& r) { return r.right - r.left; }
 int height(const RECT& r) { return r.bottom - r.top; }
 
-// The rectangle a window takes when maximised: the work area (or the parent's
-// client area) with the window's frame hanging just outside it.
-RECT maximizedRect(const Window& w, const MINMAXINFO& info) {
+// The rectangle a window takes when maximised, from its size limits: the
+// work area (or the parent's client area) with the frame just outside it.
+RECT maximizedRect(const MINMAXINFO& info) {
     return RECT{info.ptMaxPosition.x, info.ptMaxPosition.y, info.ptMaxPosition.x + info.ptMaxSize.x,
                 info.ptMaxPosition.y + info.ptMaxSize.y};
-    (void)w;
 }
 
 }  // namespace
@@ -321,7 +320,6 @@ ATOM WINAPI RegisterClassExW(const WNDCLASSEXW* info) {
     added->iconSmall = info->hIconSm;
     added->cursor = info->hCursor;
     added->background = info->hbrBackground;
-    added->system = (info->style & CS_GLOBALCLASS) != 0 && false;
     added->atom = manager().nextAtom++;
     classes.push_back(added);
     return added->atom;
@@ -452,19 +450,15 @@ HWND WINAPI CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName
     else
         manager().topLevel.insert(manager().topLevel.begin(), handle);
 
-    // Overlapped and sizable windows learn their size limits first.
-    if (!child && (style & (WS_THICKFRAME | WS_CAPTION))) {
+    // Overlapped and sizable windows learn their size limits first and are
+    // made to fit them.
+    if (!child && ((style & WS_THICKFRAME) || !(style & WS_POPUP))) {
         MINMAXINFO info = queryMinMaxInfo(handle);
         if (Window* w = findWindow(handle)) {
-            int clampedWidth = std::clamp<int>(width(w->rect), std::min(info.ptMinTrackSize.x, info.ptMaxTrackSize.x),
-                                               info.ptMaxTrackSize.x);
-            int clampedHeight = std::clamp<int>(height(w->rect), std::min(info.ptMinTrackSize.y, info.ptMaxTrackSize.y),
-                                                info.ptMaxTrackSize.y);
-            if (cx != 0 || cy != 0) {
-                w->rect.right = w->rect.left + clampedWidth;
-                w->rect.bottom = w->rect.top + clampedHeight;
-                w->normalRect = w->rect;
-            }
+            const POINT low = info.ptMinTrackSize, high = info.ptMaxTrackSize;
+            w->rect.right = w->rect.left + std::max<int>(std::min<int>(width(w->rect), high.x), low.x);
+            w->rect.bottom = w->rect.top + std::max<int>(std::min<int>(height(w->rect), high.y), low.y);
+            w->normalRect = w->rect;
         }
     }
 
@@ -989,7 +983,7 @@ BOOL WINAPI ShowWindow(HWND window, int command) {
             MINMAXINFO info = queryMinMaxInfo(window);
             w = findWindow(window);
             if (!w) return FALSE;
-            target = maximizedRect(*w, info);
+            target = maximizedRect(info);
         } else {
             target = w->normalRect;
         }
