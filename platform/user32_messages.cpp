@@ -52,6 +52,11 @@ MessageQueue& queue() {
 
 constexpr DWORD kDoubleClickTime = 500;
 
+// WM_MOUSEACTIVATE answers.
+constexpr LRESULT kMouseActivate = 1;
+constexpr LRESULT kMouseActivateAndEat = 2;
+constexpr LRESULT kMouseNoActivateAndEat = 4;
+
 DWORD now() { return displayBackend().tickCount(); }
 
 MSG makeMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -144,7 +149,18 @@ void convertMouse(const RawInput& in) {
         if (!findWindow(target)) return;
     }
 
-    if (message == WM_LBUTTONDOWN || message == WM_RBUTTONDOWN || message == WM_MBUTTONDOWN) {
+    const bool press = message == WM_LBUTTONDOWN || message == WM_RBUTTONDOWN || message == WM_MBUTTONDOWN;
+    if (press && !captureWindow()) {
+        // A press in an inactive top-level window activates it first.
+        HWND root = GetAncestor(target, GA_ROOT);
+        if (root && root != GetActiveWindow()) {
+            LRESULT answer = SendMessageW(target, WM_MOUSEACTIVATE, reinterpret_cast<WPARAM>(root),
+                                          MAKELPARAM(static_cast<WORD>(hit), static_cast<WORD>(message)));
+            if ((answer == kMouseActivate || answer == kMouseActivateAndEat) && findWindow(root)) SetActiveWindow(root);
+            if (answer == kMouseActivateAndEat || answer == kMouseNoActivateAndEat || !findWindow(target)) return;
+        }
+    }
+    if (press) {
         Window* w = findWindow(target);
         const bool wantsDouble = hit != HTCLIENT || (w->windowClass->style & CS_DBLCLKS);
         const bool isDouble = wantsDouble && q.lastClickWindow == target && q.lastClickMessage == message &&

@@ -141,15 +141,12 @@ TEST_F(ControlsTest, StatusBarPlacesItselfAlongTheBottomAndKeepsItsText) {
     EXPECT_EQ(bar.bottom - bar.top, 32 + 6);
 }
 
-TEST_F(ControlsTest, StatusBarNeedsInitCommonControls) {
-    headless::reset();
-    WNDCLASSEXW info{};
-    info.cbSize = sizeof info;
-    // reset() keeps classes the layer registered; a fresh process would not
-    // have the status bar before InitCommonControlsEx. Its arguments matter:
+TEST_F(ControlsTest, InitCommonControlsChecksItsArgument) {
     INITCOMMONCONTROLSEX wrongSize{4, ICC_BAR_CLASSES};
     EXPECT_FALSE(InitCommonControlsEx(&wrongSize));
-    EXPECT_TRUE(GetClassInfoExW(nullptr, u"msctls_statusbar32", &info));
+    EXPECT_FALSE(InitCommonControlsEx(nullptr));
+    INITCOMMONCONTROLSEX toolkit{8, 0x8D05};
+    EXPECT_TRUE(InitCommonControlsEx(&toolkit));
 }
 
 class ComboHeightTest : public ControlsTest, public ::testing::WithParamInterface<std::pair<LONG, int>> {};

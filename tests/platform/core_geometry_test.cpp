@@ -265,6 +265,20 @@ TEST_F(InputTest, FocusMovesWithKillFocusThenSetFocus) {
     EXPECT_EQ(GetFocus(), panel);  // the focus falls back to the parent
 }
 
+TEST_F(InputTest, APressInAnInactiveFrameActivatesItFirst) {
+    HWND other = CreateWindowExW(0, kRecordingClass, u"Other", WS_OVERLAPPEDWINDOW, 900, 100, 300, 200, nullptr,
+                                 nullptr, nullptr, nullptr);
+    ShowWindow(other, SW_SHOWNORMAL);
+    ASSERT_EQ(GetActiveWindow(), other);
+    journal().clear();
+    headless::click(screen(button, 5, 5));
+    headless::pump();
+    EXPECT_EQ(GetActiveWindow(), top);
+    EXPECT_EQ(messagesOf(button, {WM_MOUSEACTIVATE, WM_LBUTTONDOWN}),
+              (std::vector<UINT>{WM_MOUSEACTIVATE, WM_LBUTTONDOWN}));
+    EXPECT_EQ(entriesOf(other, WM_ACTIVATE).back().wParam, MAKEWPARAM(WA_INACTIVE, 0));
+}
+
 TEST_F(InputTest, TabMovesBetweenTabStopsInDialogNavigation) {
     HWND a = child(panel, 10, {0, 150, 10, 160}, kRecordingClass, WS_TABSTOP);
     HWND hidden = child(panel, 11, {20, 150, 30, 160}, kRecordingClass, WS_TABSTOP);
