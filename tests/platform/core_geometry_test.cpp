@@ -291,10 +291,10 @@ TEST_F(InputTest, TabMovesBetweenTabStopsInDialogNavigation) {
     EXPECT_EQ(GetNextDlgGroupItem(panel, button, FALSE), a);
 
     SetFocus(a);
-    MSG msg{a, WM_KEYDOWN, VK_TAB, 0};
+    MSG msg{a, WM_KEYDOWN, VK_TAB, 0, 0, {}};
     EXPECT_TRUE(IsDialogMessageW(panel, &msg));
     EXPECT_EQ(GetFocus(), b);
-    MSG other{top, WM_KEYDOWN, VK_TAB, 0};
+    MSG other{top, WM_KEYDOWN, VK_TAB, 0, 0, {}};
     EXPECT_FALSE(IsDialogMessageW(panel, &other));  // not the dialog's
 }
 

@@ -44,7 +44,7 @@ TEST_F(SystemTest, ScrollPositionsStayWithinTheRangeLessAPage) {
                                nullptr, nullptr, nullptr);
     SCROLLINFO info{sizeof info, SIF_ALL, 0, 100, 20, 95, 0};
     EXPECT_EQ(SetScrollInfo(top, SB_VERT, &info, TRUE), 81);
-    SCROLLINFO out{sizeof out, SIF_ALL};
+    SCROLLINFO out{sizeof out, SIF_ALL, 0, 0, 0, 0, 0};
     ASSERT_TRUE(GetScrollInfo(top, SB_VERT, &out));
     EXPECT_EQ(out.nPos, 81);
     EXPECT_EQ(out.nPage, 20u);
@@ -52,7 +52,7 @@ TEST_F(SystemTest, ScrollPositionsStayWithinTheRangeLessAPage) {
     info.fMask = SIF_POS;
     info.nPos = -5;
     EXPECT_EQ(SetScrollInfo(top, SB_VERT, &info, TRUE), 0);
-    SCROLLINFO none{sizeof none, SIF_ALL};
+    SCROLLINFO none{sizeof none, SIF_ALL, 0, 0, 0, 0, 0};
     EXPECT_FALSE(GetScrollInfo(top, SB_HORZ, &none));  // no horizontal bar
 }
 
@@ -68,7 +68,7 @@ TEST_F(SystemTest, MenuItemsKeepTheirInfoAndRadioChecks) {
 
     MENUINFO menuInfo{sizeof menuInfo, MIM_STYLE | MIM_MENUDATA, MNS_NOTIFYBYPOS, 0, nullptr, 0, 77};
     EXPECT_TRUE(SetMenuInfo(bar, &menuInfo));
-    MENUINFO readBack{sizeof readBack, MIM_STYLE | MIM_MENUDATA};
+    MENUINFO readBack{sizeof readBack, MIM_STYLE | MIM_MENUDATA, 0, 0, nullptr, 0, 0};
     EXPECT_TRUE(GetMenuInfo(bar, &readBack));
     EXPECT_EQ(readBack.dwStyle, MNS_NOTIFYBYPOS);
     EXPECT_EQ(readBack.dwMenuData, 77u);
@@ -108,9 +108,9 @@ TEST_F(SystemTest, AcceleratorsTurnKeysIntoCommands) {
     ASSERT_NE(table, nullptr);
     EXPECT_EQ(CopyAcceleratorTableW(table, nullptr, 0), 2);
 
-    MSG plain{top, WM_KEYDOWN, 'O', 0};
+    MSG plain{top, WM_KEYDOWN, 'O', 0, 0, {}};
     EXPECT_EQ(TranslateAcceleratorW(top, table, &plain), 0);  // Ctrl is not down
-    MSG f4{top, WM_KEYDOWN, VK_F4, 0};
+    MSG f4{top, WM_KEYDOWN, VK_F4, 0, 0, {}};
     journal().clear();
     EXPECT_EQ(TranslateAcceleratorW(top, table, &f4), 1);
     auto commands = entriesOf(top, WM_COMMAND);
