@@ -142,7 +142,9 @@ void convertMouse(const RawInput& in) {
     HWND target = captureWindow();
     LRESULT hit = HTCLIENT;
     if (!target) target = windowUnderPoint(in.point, &hit);
-    if (!target || !IsWindowEnabled(target)) return;
+    // A disabled window, or one inside a disabled top-level window (the
+    // owner of a modal one), gets no mouse input.
+    if (!target || !IsWindowEnabled(target) || !IsWindowEnabled(GetAncestor(target, GA_ROOT))) return;
     if (!captureWindow()) {
         SendMessageW(target, WM_SETCURSOR, reinterpret_cast<WPARAM>(target),
                      MAKELPARAM(static_cast<WORD>(hit), static_cast<WORD>(message)));

@@ -959,7 +959,10 @@ BOOL WINAPI ShowWindow(HWND window, int command) {
     case SW_SHOWMAXIMIZED: newState = WS_MAXIMIZE; break;
     case SW_SHOWNORMAL:
     case SW_RESTORE:
-    case SW_SHOWDEFAULT: newState = 0; break;
+    case SW_SHOWDEFAULT:
+        // A window minimised from maximised comes back maximised.
+        newState = ((w->style & WS_MINIMIZE) && w->restoreToMaximized) ? WS_MAXIMIZE : 0;
+        break;
     case SW_SHOWNOACTIVATE:
     case SW_SHOWNA: activate = false; break;
     case SW_SHOW:
@@ -976,6 +979,7 @@ BOOL WINAPI ShowWindow(HWND window, int command) {
     const DWORD oldState = w->style & (WS_MINIMIZE | WS_MAXIMIZE);
     if (newState != oldState) {
         if (oldState == 0) w->normalRect = w->rect;
+        if (newState == WS_MINIMIZE) w->restoreToMaximized = oldState == WS_MAXIMIZE;
         if (newState == WS_MINIMIZE) {
             target = RECT{-32000, -32000, -32000 + 160, -32000 + 28};
         } else if (newState == WS_MAXIMIZE) {

@@ -55,6 +55,7 @@ struct Window {
     std::u16string text;
     RECT rect{};                   // outer rectangle: parent client coordinates, or screen
     RECT normalRect{};             // outer rectangle to restore from minimised or maximised
+    bool restoreToMaximized = false;  // minimised from maximised: restoring maximises again
     HICON iconSmall = nullptr;
     HICON iconBig = nullptr;
     bool invalid = false;          // has an update region (kept as one rectangle)

@@ -84,6 +84,10 @@ TEST_F(GeometryTest, MaximiseMinimiseAndRestoreReportTheirKind) {
     GetWindowRect(top, &rect);
     EXPECT_EQ(rect.left, -8);
 
+    ShowWindow(top, SW_RESTORE);
+    EXPECT_FALSE(IsZoomed(top));
+    EXPECT_EQ(lastSize(top), std::make_tuple(SIZE_RESTORED, 384, 261));
+
     ShowWindow(top, SW_MINIMIZE);
     EXPECT_TRUE(IsIconic(top));
     EXPECT_EQ(lastSize(top), std::make_tuple(SIZE_MINIMIZED, 0, 0));
@@ -95,6 +99,18 @@ TEST_F(GeometryTest, MaximiseMinimiseAndRestoreReportTheirKind) {
     GetWindowRect(top, &rect);
     EXPECT_EQ(rect.left, 100);
     EXPECT_EQ(rect.right - rect.left, 400);
+}
+
+TEST_F(GeometryTest, RestoringAfterMinimisingAMaximisedWindowMaximisesIt) {
+    HWND top = frame(400, 300);
+    ShowWindow(top, SW_MAXIMIZE);
+    ShowWindow(top, SW_MINIMIZE);
+    ShowWindow(top, SW_RESTORE);
+    EXPECT_TRUE(IsZoomed(top));
+    EXPECT_EQ(lastSize(top), std::make_tuple(SIZE_MAXIMIZED, 1920, 1080 - 23));
+    ShowWindow(top, SW_RESTORE);
+    EXPECT_FALSE(IsZoomed(top));
+    EXPECT_EQ(lastSize(top), std::make_tuple(SIZE_RESTORED, 384, 261));
 }
 
 TEST_F(GeometryTest, TopLevelWindowsStartHiddenAndShowWindowReportsThePreviousState) {
@@ -263,6 +279,19 @@ TEST_F(InputTest, FocusMovesWithKillFocusThenSetFocus) {
     EXPECT_EQ(reinterpret_cast<HWND>(entriesOf(button, WM_SETFOCUS)[0].wParam), panel);
     DestroyWindow(button);
     EXPECT_EQ(GetFocus(), panel);  // the focus falls back to the parent
+}
+
+TEST_F(InputTest, ADisabledFrameGetsNoMouseInputInsideIt) {
+    EnableWindow(top, FALSE);
+    EXPECT_TRUE(IsWindowEnabled(button));  // the child itself stays enabled
+    headless::click(screen(button, 5, 5));
+    headless::pump();
+    EXPECT_TRUE(entriesOf(button, WM_LBUTTONDOWN).empty());
+    EnableWindow(top, TRUE);
+    headless::advanceTime(1000);
+    headless::click(screen(button, 5, 5));
+    headless::pump();
+    EXPECT_EQ(entriesOf(button, WM_LBUTTONDOWN).size(), 1u);
 }
 
 TEST_F(InputTest, APressInAnInactiveFrameActivatesItFirst) {
