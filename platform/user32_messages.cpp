@@ -456,7 +456,7 @@ BOOL WINAPI SetCursorPos(int x, int y) {
 }
 
 BOOL WINAPI TrackMouseEvent(TRACKMOUSEEVENT* track) {
-    if (!track || track->cbSize != sizeof(TRACKMOUSEEVENT)) return FALSE;
+    if (!track || !validStructSize(track->cbSize, sizeof(TRACKMOUSEEVENT), kWin32TrackMouseEventSize)) return FALSE;
     MessageQueue& q = queue();
     if (track->dwFlags & TME_QUERY) {
         track->dwFlags = q.leaveTracked ? TME_LEAVE : 0;

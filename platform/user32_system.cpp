@@ -251,7 +251,7 @@ void applyItemInfo(MenuItem& item, const MENUITEMINFOW& info) {
     if (info.fMask & MIIM_BITMAP) item.bitmap = info.hbmpItem;
 }
 
-bool validItemInfoSize(UINT size) { return size == sizeof(MENUITEMINFOW); }
+bool validItemInfoSize(UINT size) { return validStructSize(size, sizeof(MENUITEMINFOW), kWin32MenuItemInfoSize); }
 
 }  // namespace
 
@@ -312,7 +312,7 @@ HMENU WINAPI GetSubMenu(HMENU handle, int position) {
 
 BOOL WINAPI GetMenuInfo(HMENU handle, LPMENUINFO info) {
     Menu* menu = findMenu(handle);
-    if (!menu || !info || info->cbSize != sizeof(MENUINFO)) return FALSE;
+    if (!menu || !info || !validStructSize(info->cbSize, sizeof(MENUINFO), kWin32MenuInfoSize)) return FALSE;
     if (info->fMask & MIM_STYLE) info->dwStyle = menu->style;
     if (info->fMask & MIM_MAXHEIGHT) info->cyMax = menu->maxHeight;
     if (info->fMask & MIM_BACKGROUND) info->hbrBack = menu->background;
@@ -323,7 +323,7 @@ BOOL WINAPI GetMenuInfo(HMENU handle, LPMENUINFO info) {
 
 BOOL WINAPI SetMenuInfo(HMENU handle, LPCMENUINFO info) {
     Menu* menu = findMenu(handle);
-    if (!menu || !info || info->cbSize != sizeof(MENUINFO)) return FALSE;
+    if (!menu || !info || !validStructSize(info->cbSize, sizeof(MENUINFO), kWin32MenuInfoSize)) return FALSE;
     if (info->fMask & MIM_STYLE) menu->style = info->dwStyle;
     if (info->fMask & MIM_MAXHEIGHT) menu->maxHeight = info->cyMax;
     if (info->fMask & MIM_BACKGROUND) menu->background = info->hbrBack;

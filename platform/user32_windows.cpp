@@ -302,7 +302,9 @@ HWND WINAPI ChildWindowFromPoint(HWND parent, POINT point) {
 // ---- Classes -------------------------------------------------------------------------
 
 ATOM WINAPI RegisterClassExW(const WNDCLASSEXW* info) {
-    if (!info || info->cbSize != sizeof(WNDCLASSEXW) || !info->lpfnWndProc || !info->lpszClassName) return 0;
+    if (!info || !validStructSize(info->cbSize, sizeof(WNDCLASSEXW), kWin32WndClassExSize) || !info->lpfnWndProc ||
+        !info->lpszClassName)
+        return 0;
     if (IS_INTRESOURCE(info->lpszClassName)) return 0;
     ensureSystemClasses();
     auto& classes = manager().classes;

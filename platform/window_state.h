@@ -122,6 +122,17 @@ HWND nextWindowToPaint();
 // Invalidates a window and all its descendants, erasing backgrounds.
 void invalidateTree(HWND window);
 
+// ---- Structure sizes ------------------------------------------------------------
+
+// cbSize checks of structures that hold pointers: the caller passes a whole
+// structure of this target, but may write the size it has on 32-bit Windows
+// (WNDCLASSEXW is 48 bytes there), so both sizes are accepted.
+inline bool validStructSize(UINT size, std::size_t native, UINT win32) { return size == native || size == win32; }
+inline constexpr UINT kWin32WndClassExSize = 48;
+inline constexpr UINT kWin32TrackMouseEventSize = 16;
+inline constexpr UINT kWin32MenuInfoSize = 28;
+inline constexpr UINT kWin32MenuItemInfoSize = 48;
+
 // ---- Resets for tests (headless driver) ----------------------------------------
 
 void resetWindowManager();

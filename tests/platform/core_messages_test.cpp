@@ -181,6 +181,14 @@ TEST_F(MessagesTest, ClassesRegisterOnceAndAreFoundByName) {
     again.lpszClassName = kRecordingClass;
     EXPECT_EQ(RegisterClassExW(&again), 0);  // already there
     EXPECT_TRUE(GetClassInfoExW(nullptr, u"static", &info));  // system classes, any case
+    // The size the toolkit records is the 32-bit one; the structure is whole.
+    WNDCLASSEXW recorded = again;
+    recorded.cbSize = 48;
+    recorded.lpszClassName = u"CoreRecorded";
+    EXPECT_NE(RegisterClassExW(&recorded), 0);
+    recorded.cbSize = 47;
+    recorded.lpszClassName = u"CoreRecorded2";
+    EXPECT_EQ(RegisterClassExW(&recorded), 0);
     // SetClassLongW changes what every window of the class uses.
     HWND top = frame();
     HCURSOR hand = LoadCursorW(nullptr, IDC_HAND);
