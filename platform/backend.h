@@ -5,7 +5,10 @@
 // display, and later an X11 backend. Windows, messages, GDI objects and
 // controls live in the layer itself; a backend only answers questions about
 // the screen and text, draws what the layer paints, shows message boxes and
-// waits for input. Input flows the other way, through platform/input.h.
+// waits for input. Input flows the other way, through platform/input.h, and
+// a drag from another program through platform/drag.h (the OLE side finds
+// the drop target), so a desktop backend turns its drag protocol into those
+// four calls.
 //
 // Everything runs on the GUI thread; a backend is never called concurrently.
 

@@ -118,6 +118,16 @@ LRESULT CALLBACK statusProcedure(HWND window, UINT message, WPARAM wParam, LPARA
         InvalidateRect(window, nullptr, TRUE);
         return DefWindowProcW(window, message, wParam, lParam);
     }
+    case WM_GETTEXT: {
+        // The window text of a status bar is its first part's text.
+        auto* out = reinterpret_cast<WCHAR*>(lParam);
+        if (!out || wParam == 0) return 0;
+        const std::size_t count = std::min<std::size_t>(data->texts[0].size(), wParam - 1);
+        std::copy_n(data->texts[0].begin(), count, out);
+        out[count] = 0;
+        return static_cast<LRESULT>(count);
+    }
+    case WM_GETTEXTLENGTH: return static_cast<LRESULT>(data->texts[0].size());
     case SB_SETPARTS: {
         const auto count = static_cast<int>(wParam);
         auto* edges = reinterpret_cast<const int*>(lParam);

@@ -176,7 +176,9 @@ HDC WINAPI BeginPaint(HWND window, PAINTSTRUCT* paint) {
     w->updateRect = RECT{};
     HDC dc = createWindowDC(window);
     paint->hdc = dc;
-    paint->fErase = TRUE;
+    // fErase asks the caller to erase: the background needed erasing and
+    // WM_ERASEBKGND left it undone.
+    paint->fErase = FALSE;
     if (erase) paint->fErase = SendMessageW(window, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0) ? FALSE : TRUE;
     return dc;
 }

@@ -133,6 +133,8 @@ TEST_F(ControlsTest, StatusBarPlacesItselfAlongTheBottomAndKeepsItsText) {
     WCHAR text[64];
     SendMessageW(status, SB_GETTEXTW, 0, reinterpret_cast<LPARAM>(text));
     EXPECT_EQ(std::u16string(text), u"Result: out-box.png");
+    EXPECT_EQ(GetWindowTextW(status, text, 8), 7);  // the first part, cut to the buffer
+    EXPECT_EQ(std::u16string(text), u"Result:");
 
     // A bigger font makes a taller bar.
     HFONT big = font(-24);
