@@ -15,10 +15,12 @@ struct Export {
     WORD ordinal = 0;     // 0: not exported by ordinal
 };
 
-// Casts any API function to the FARPROC stored in an export table.
+// Casts any API function to the FARPROC stored in an export table. The step
+// through void(*)() is the cast compilers accept between unrelated function
+// types without a warning.
 template <typename Function>
 FARPROC exportAddress(Function* function) {
-    return reinterpret_cast<FARPROC>(function);
+    return reinterpret_cast<FARPROC>(reinterpret_cast<void (*)()>(function));
 }
 
 // One table per library, defined beside that library's functions.

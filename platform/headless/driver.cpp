@@ -1,0 +1,103 @@
+#include "platform/headless/driver.h"
+
+#include <memory>
+
+#include "platform/input.h"
+#include "platform/gdi_state.h"
+#include "platform/user32.h"
+#include "platform/window_state.h"
+
+namespace platform::headless {
+namespace {
+
+constexpr DWORD kInputStep = 10;
+
+}  // namespace
+
+HeadlessBackend& backend() {
+    if (auto* headless = dynamic_cast<HeadlessBackend*>(&displayBackend())) return *headless;
+    setDisplayBackend(std::make_unique<HeadlessBackend>());
+    return static_cast<HeadlessBackend&>(displayBackend());
+}
+
+void reset() {
+    backend();
+    resetWindowManager();
+    resetMessageQueue();
+    resetGdiObjects();
+    SetCursor(nullptr);
+    backend().reset();
+}
+
+int pump() {
+    int handled = 0;
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        ++handled;
+        if (msg.message == WM_QUIT) continue;
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+    return handled;
+}
+
+void schedule(std::function<void()> step) { backend().schedule(std::move(step)); }
+
+void advanceTime(DWORD milliseconds) { backend().advanceClock(milliseconds); }
+
+void moveMouse(POINT screen) {
+    advanceTime(kInputStep);
+    input::mouseMove(screen);
+}
+
+void pressLeft(POINT screen) {
+    advanceTime(kInputStep);
+    input::mouseButton(input::MouseButton::left, true, screen);
+}
+
+void releaseLeft(POINT screen) {
+    advanceTime(kInputStep);
+    input::mouseButton(input::MouseButton::left, false, screen);
+}
+
+void click(POINT screen) {
+    pressLeft(screen);
+    releaseLeft(screen);
+}
+
+void doubleClick(POINT screen) {
+    click(screen);
+    click(screen);
+}
+
+void pressKey(UINT virtualKey) {
+    advanceTime(kInputStep);
+    input::key(virtualKey, true);
+    advanceTime(kInputStep);
+    input::key(virtualKey, false);
+}
+
+void typeText(std::u16string_view text) {
+    for (char16_t unit : text) {
+        advanceTime(kInputStep);
+        input::character(unit);
+    }
+}
+
+void resize(HWND window, SIZE outerSize) {
+    advanceTime(kInputStep);
+    input::resizeWindow(window, outerSize);
+}
+
+void close(HWND window) {
+    advanceTime(kInputStep);
+    input::closeWindow(window);
+}
+
+POINT centerOf(HWND window) {
+    RECT rect{};
+    GetWindowRect(window, &rect);
+    return POINT{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
+}
+
+}  // namespace platform::headless

@@ -1,0 +1,76 @@
+#include "platform/headless/headless_backend.h"
+
+#include <iostream>
+
+#include "runtime/utf16.h"
+
+namespace platform::headless {
+namespace {
+
+int emSize(const LOGFONTW& font) {
+    if (font.lfHeight < 0) return -font.lfHeight;
+    if (font.lfHeight > 0) return (font.lfHeight * 3 + 2) / 4;
+    return 12;
+}
+
+}  // namespace
+
+int HeadlessBackend::lineHeight(const LOGFONTW& font) const {
+    if (font.lfHeight > 0) return font.lfHeight;
+    return (emSize(font) * 4 + 2) / 3;
+}
+
+TextExtent HeadlessBackend::measureLine(const LOGFONTW& font, std::u16string_view line) const {
+    const int em = emSize(font);
+    const int bold = font.lfWeight >= 600 ? 1 : 0;
+    int width = 0;
+    for (char16_t unit : line) {
+        if (unit >= 0xDC00 && unit <= 0xDFFF) continue;  // second half of a pair
+        const bool wide = unit >= 0x2E80;
+        width += (wide ? em : (em + 1) / 2) + bold;
+    }
+    return TextExtent{width, lineHeight(font)};
+}
+
+bool HeadlessBackend::waitForInput() {
+    if (script_.empty()) return false;
+    std::function<void()> step = std::move(script_.front());
+    script_.pop_front();
+    step();
+    return true;
+}
+
+void HeadlessBackend::fillRect(HWND window, const RECT& rect, COLORREF color) {
+    drawings_.push_back(DrawRecord{DrawRecord::Kind::fill, window, rect, color});
+}
+
+void HeadlessBackend::drawText(HWND window, const RECT& box, std::u16string_view line, const LOGFONTW& font,
+                               COLORREF textColor, const COLORREF* backgroundColor) {
+    DrawRecord record{DrawRecord::Kind::text, window, box, textColor};
+    record.opaque = backgroundColor != nullptr;
+    record.background = backgroundColor ? *backgroundColor : 0;
+    record.text = std::u16string(line);
+    record.font = font;
+    drawings_.push_back(std::move(record));
+}
+
+void HeadlessBackend::drawPixels(HWND window, POINT at, int width, int height, const DWORD*) {
+    drawings_.push_back(DrawRecord{DrawRecord::Kind::pixels, window, RECT{at.x, at.y, at.x + width, at.y + height}, 0});
+}
+
+int HeadlessBackend::messageBox(HWND owner, std::u16string_view text, std::u16string_view caption, UINT type) {
+    messageBoxes_.push_back(MessageBoxRecord{owner, std::u16string(text), std::u16string(caption), type});
+    std::cerr << stegdrop::utf16ToUtf8(caption) << ": " << stegdrop::utf16ToUtf8(text) << '\n';
+    return messageBoxAnswer_;
+}
+
+void HeadlessBackend::reset() {
+    clock_ = 1000;
+    script_.clear();
+    drawings_.clear();
+    messageBoxes_.clear();
+    messageBoxAnswer_ = IDOK;
+    cursor_ = nullptr;
+}
+
+}  // namespace platform::headless

@@ -1,0 +1,92 @@
+#pragma once
+// The headless display backend: no screen, deterministic answers, and a
+// record of everything painted, for tests and machines without a display.
+//
+// The screen is 1920 x 1080 pixels at 96 DPI. Time is a virtual clock that
+// starts at 1000 ms and moves only when the test driver moves it.
+//
+// Text model, from the font's LOGFONTW height alone (face and style do not
+// change it, except that a weight of 600 or more widens every character by 1):
+// - em size: -lfHeight for a negative height; 3/4 of a positive (cell)
+//   height, rounded; 12 for a height of 0.
+// - line height: a positive lfHeight itself; otherwise em x 4/3 rounded up
+//   (a 9-point font, lfHeight -12, gives 16).
+// - width of a line: the sum of its characters' widths; a character is
+//   (em + 1) / 2 pixels wide (6 for em 12), a wide character (U+2E80 and up,
+//   or a surrogate pair) is em pixels wide.
+//
+// When the message loop waits and no input is queued, the backend runs the
+// next step of its script (steps the test driver scheduled); with none left
+// it reports that no input will come, and GetMessageW fails loudly instead
+// of waiting forever.
+
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/backend.h"
+#include "platform/user32.h"
+
+namespace platform::headless {
+
+struct DrawRecord {
+    enum class Kind { fill, text, pixels };
+    Kind kind;
+    HWND window;
+    RECT rect;                 // client coordinates
+    COLORREF color;            // fill colour or text colour
+    bool opaque = false;       // text drawn over its own background colour
+    COLORREF background = 0;   // that background colour
+    std::u16string text;
+    LOGFONTW font{};
+};
+
+struct MessageBoxRecord {
+    HWND owner;
+    std::u16string text;
+    std::u16string caption;
+    UINT type;
+};
+
+class HeadlessBackend : public DisplayBackend {
+public:
+    static constexpr SIZE kScreenSize{1920, 1080};
+    static constexpr int kDpi = 96;
+
+    const char* name() const override { return "headless"; }
+    SIZE screenSize() const override { return kScreenSize; }
+    int dpi() const override { return kDpi; }
+    int lineHeight(const LOGFONTW& font) const override;
+    TextExtent measureLine(const LOGFONTW& font, std::u16string_view line) const override;
+    DWORD tickCount() const override { return clock_; }
+    bool waitForInput() override;
+
+    void fillRect(HWND window, const RECT& rect, COLORREF color) override;
+    void drawText(HWND window, const RECT& box, std::u16string_view line, const LOGFONTW& font, COLORREF textColor,
+                  const COLORREF* backgroundColor) override;
+    void drawPixels(HWND window, POINT at, int width, int height, const DWORD* pixels) override;
+    void setCursor(HCURSOR cursor) override { cursor_ = cursor; }
+    int messageBox(HWND owner, std::u16string_view text, std::u16string_view caption, UINT type) override;
+
+    // For the test driver.
+    void advanceClock(DWORD milliseconds) { clock_ += milliseconds; }
+    void schedule(std::function<void()> step) { script_.push_back(std::move(step)); }
+    std::size_t pendingSteps() const { return script_.size(); }
+    const std::vector<DrawRecord>& drawings() const { return drawings_; }
+    void clearDrawings() { drawings_.clear(); }
+    const std::vector<MessageBoxRecord>& messageBoxes() const { return messageBoxes_; }
+    void setMessageBoxAnswer(int answer) { messageBoxAnswer_ = answer; }
+    HCURSOR cursor() const { return cursor_; }
+    void reset();
+
+private:
+    DWORD clock_ = 1000;
+    std::deque<std::function<void()>> script_;
+    std::vector<DrawRecord> drawings_;
+    std::vector<MessageBoxRecord> messageBoxes_;
+    int messageBoxAnswer_ = IDOK;
+    HCURSOR cursor_ = nullptr;
+};
+
+}  // namespace platform::headless

@@ -1,0 +1,201 @@
+// Window creation and destruction order, sent and posted messages, WM_QUIT
+// and the message loop's wait on the display backend.
+
+#include "tests/platform/core_test_support.h"
+
+#include "runtime/errors.h"
+
+namespace core_test {
+namespace {
+
+using namespace platform;
+
+class MessagesTest : public LayerTest {};
+
+TEST_F(MessagesTest, CreationSendsNcCreateThenCreateWithTheCreationParameter) {
+    int parameter = 42;
+    answer(nullptr, WM_NCCREATE, [&](HWND w, UINT m, WPARAM wp, LPARAM lp) {
+        auto* cs = reinterpret_cast<CREATESTRUCTW*>(lp);
+        EXPECT_EQ(cs->lpCreateParams, &parameter);
+        EXPECT_EQ(std::u16string(cs->lpszName), u"Title");
+        return DefWindowProcW(w, m, wp, lp);
+    });
+    answer(nullptr, WM_CREATE, [&](HWND, UINT, WPARAM, LPARAM lp) {
+        EXPECT_EQ(reinterpret_cast<CREATESTRUCTW*>(lp)->lpCreateParams, &parameter);
+        return LRESULT{0};
+    });
+    HWND window = CreateWindowExW(0, kRecordingClass, u"Title", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100, nullptr, nullptr,
+                                  nullptr, &parameter);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(messagesOf(window, {WM_NCCREATE, WM_CREATE, WM_SIZE, WM_MOVE}),
+              (std::vector<UINT>{WM_NCCREATE, WM_CREATE, WM_SIZE, WM_MOVE}));
+    WCHAR title[16];
+    EXPECT_EQ(GetWindowTextW(window, title, 16), 5);
+    EXPECT_EQ(std::u16string(title), u"Title");
+}
+
+TEST_F(MessagesTest, CreationFailsWhenCreateAnswersMinusOne) {
+    answer(nullptr, WM_CREATE, [](HWND, UINT, WPARAM, LPARAM) { return LRESULT{-1}; });
+    HWND window = CreateWindowExW(0, kRecordingClass, u"", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr, nullptr,
+                                  nullptr, nullptr);
+    EXPECT_EQ(window, nullptr);
+    // It was destroyed properly: WM_DESTROY and WM_NCDESTROY were sent.
+    EXPECT_EQ(messagesOf(nullptr, {WM_DESTROY, WM_NCDESTROY}), (std::vector<UINT>{WM_DESTROY, WM_NCDESTROY}));
+}
+
+TEST_F(MessagesTest, DestroySendsDestroyParentFirstAndNcDestroyChildrenFirst) {
+    HWND top = frame();
+    HWND panel = child(top, 1, {0, 0, 100, 100});
+    HWND inner = child(panel, 2, {0, 0, 10, 10});
+    HWND sibling = child(top, 3, {0, 0, 10, 10});
+    journal().clear();
+    ASSERT_TRUE(DestroyWindow(top));
+
+    std::vector<std::pair<HWND, UINT>> order;
+    for (auto& r : journal())
+        if (r.message == WM_DESTROY || r.message == WM_NCDESTROY) order.push_back({r.window, r.message});
+    EXPECT_EQ(order, (std::vector<std::pair<HWND, UINT>>{{top, WM_DESTROY},
+                                                         {panel, WM_DESTROY},
+                                                         {inner, WM_DESTROY},
+                                                         {sibling, WM_DESTROY},
+                                                         {inner, WM_NCDESTROY},
+                                                         {panel, WM_NCDESTROY},
+                                                         {sibling, WM_NCDESTROY},
+                                                         {top, WM_NCDESTROY}}));
+    EXPECT_FALSE(IsWindow(top));
+    EXPECT_FALSE(IsWindow(inner));
+}
+
+TEST_F(MessagesTest, ChildIdsAndParents) {
+    HWND top = frame();
+    HWND a = child(top, 7, {0, 0, 10, 10});
+    EXPECT_EQ(GetWindowLongW(a, GWL_ID), 7);
+    EXPECT_EQ(GetDlgItem(top, 7), a);
+    EXPECT_EQ(GetParent(a), top);
+    EXPECT_EQ(GetParent(top), nullptr);
+    EXPECT_EQ(GetAncestor(a, GA_ROOT), top);
+    EXPECT_EQ(GetAncestor(top, GA_PARENT), GetDesktopWindow());
+    EXPECT_TRUE(IsChild(top, a));
+}
+
+TEST_F(MessagesTest, DefaultCloseDestroysTheWindow) {
+    HWND top = frame();
+    SendMessageW(top, WM_CLOSE, 0, 0);
+    EXPECT_FALSE(IsWindow(top));
+}
+
+TEST_F(MessagesTest, SentMessagesRunAtOncePostedOnesWaitForTheLoop) {
+    HWND top = frame();
+    answer(top, WM_APP, [](HWND, UINT, WPARAM wp, LPARAM) { return static_cast<LRESULT>(wp * 2); });
+    EXPECT_EQ(SendMessageW(top, WM_APP, 21, 0), 42);
+
+    journal().clear();
+    ASSERT_TRUE(PostMessageW(top, WM_APP + 1, 1, 2));
+    EXPECT_TRUE(entriesOf(top, WM_APP + 1).empty());
+    MSG msg;
+    ASSERT_TRUE(GetMessageW(&msg, nullptr, 0, 0));
+    EXPECT_EQ(msg.hwnd, top);
+    EXPECT_EQ(msg.message, WM_APP + 1u);
+    DispatchMessageW(&msg);
+    ASSERT_EQ(entriesOf(top, WM_APP + 1).size(), 1u);
+    EXPECT_EQ(entriesOf(top, WM_APP + 1)[0].lParam, 2);
+}
+
+TEST_F(MessagesTest, ThreadMessagesHaveNoWindowAndKeepTheirOrder) {
+    PostMessageW(nullptr, WM_APP + 1, 0, 111);
+    PostThreadMessageW(0, WM_APP + 2, 0, 222);
+    MSG msg;
+    ASSERT_TRUE(GetMessageW(&msg, nullptr, 0, 0));
+    EXPECT_EQ(msg.hwnd, nullptr);
+    EXPECT_EQ(msg.lParam, 111);
+    ASSERT_TRUE(GetMessageW(&msg, nullptr, 0, 0));
+    EXPECT_EQ(msg.lParam, 222);
+}
+
+TEST_F(MessagesTest, QuitComesAfterPostedMessagesAndGetMessageReturnsZero) {
+    PostQuitMessage(3);
+    PostMessageW(nullptr, WM_APP, 0, 0);
+    MSG msg;
+    EXPECT_TRUE(GetMessageW(&msg, nullptr, 0, 0));
+    EXPECT_EQ(msg.message, WM_APP);
+    EXPECT_FALSE(GetMessageW(&msg, nullptr, 0, 0));
+    EXPECT_EQ(msg.message, WM_QUIT);
+    EXPECT_EQ(msg.wParam, 3u);
+    EXPECT_FALSE(PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE));  // quit is taken once
+}
+
+TEST_F(MessagesTest, GetMessageWaitsOnTheBackendsScript) {
+    HWND top = frame();
+    headless::schedule([top] { PostMessageW(top, WM_APP, 5, 0); });
+    MSG msg;
+    ASSERT_TRUE(GetMessageW(&msg, nullptr, 0, 0));
+    EXPECT_EQ(msg.message, WM_APP);
+    EXPECT_EQ(headless::backend().pendingSteps(), 0u);
+}
+
+TEST_F(MessagesTest, GetMessageWithNothingLeftToComeFailsInsteadOfHanging) {
+    MSG msg;
+    EXPECT_THROW(GetMessageW(&msg, nullptr, 0, 0), stegdrop::Error);
+}
+
+TEST_F(MessagesTest, MessagesPostedToAWindowThatGoesAreDropped) {
+    HWND top = frame();
+    PostMessageW(top, WM_APP, 0, 0);
+    DestroyWindow(top);
+    EXPECT_FALSE(PostMessageW(top, WM_APP, 0, 0));
+    MSG msg;
+    EXPECT_FALSE(PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE));
+}
+
+TEST_F(MessagesTest, PaintComesWhenNothingElseIsQueued) {
+    HWND top = frame();
+    ShowWindow(top, SW_SHOW);
+    PostMessageW(top, WM_APP, 0, 0);
+    MSG msg;
+    ASSERT_TRUE(GetMessageW(&msg, nullptr, 0, 0));
+    EXPECT_EQ(msg.message, WM_APP);
+    ASSERT_TRUE(GetMessageW(&msg, nullptr, 0, 0));
+    EXPECT_EQ(msg.message, WM_PAINT);
+    DispatchMessageW(&msg);  // default processing validates
+    EXPECT_FALSE(PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE));
+}
+
+TEST_F(MessagesTest, WindowLongsKeepStylesIdsAndPointerSizedValues) {
+    HWND top = frame();
+    EXPECT_TRUE(GetWindowLongW(top, GWL_STYLE) & WS_CAPTION);
+    LONG_PTR pointer = reinterpret_cast<LONG_PTR>(&pointer);
+    SetWindowLongPtrW(top, GWLP_USERDATA, pointer);
+    EXPECT_EQ(GetWindowLongPtrW(top, GWLP_USERDATA), pointer);
+    EXPECT_EQ(GetWindowLongPtrW(top, GWLP_WNDPROC), reinterpret_cast<LONG_PTR>(&recordingProcedure));
+    SetWindowLongW(top, GWL_EXSTYLE, WS_EX_COMPOSITED);
+    EXPECT_EQ(static_cast<DWORD>(GetWindowLongW(top, GWL_EXSTYLE)), WS_EX_COMPOSITED);
+}
+
+TEST_F(MessagesTest, ClassesRegisterOnceAndAreFoundByName) {
+    WNDCLASSEXW info{};
+    info.cbSize = sizeof info;
+    EXPECT_TRUE(GetClassInfoExW(nullptr, kRecordingClass, &info));
+    EXPECT_EQ(info.lpfnWndProc, &recordingProcedure);
+    EXPECT_FALSE(GetClassInfoExW(nullptr, u"NoSuchClass1", &info));
+    WNDCLASSEXW again = info;
+    again.lpszClassName = kRecordingClass;
+    EXPECT_EQ(RegisterClassExW(&again), 0);  // already there
+    EXPECT_TRUE(GetClassInfoExW(nullptr, u"static", &info));  // system classes, any case
+    // The size the toolkit records is the 32-bit one; the structure is whole.
+    WNDCLASSEXW recorded = again;
+    recorded.cbSize = 48;
+    recorded.lpszClassName = u"CoreRecorded";
+    EXPECT_NE(RegisterClassExW(&recorded), 0);
+    recorded.cbSize = 47;
+    recorded.lpszClassName = u"CoreRecorded2";
+    EXPECT_EQ(RegisterClassExW(&recorded), 0);
+    // SetClassLongW changes what every window of the class uses.
+    HWND top = frame();
+    HCURSOR hand = LoadCursorW(nullptr, IDC_HAND);
+    SetClassLongW(top, GCL_HCURSOR, static_cast<LONG>(reinterpret_cast<LONG_PTR>(hand)));
+    EXPECT_TRUE(GetClassInfoExW(nullptr, kRecordingClass, &info));
+    EXPECT_EQ(info.hCursor, hand);
+}
+
+}  // namespace
+}  // namespace core_test
