@@ -73,7 +73,7 @@ FILETIME fileTime(const timespec& time) {
 }
 
 DWORD attributesOf(const struct stat& info, std::string_view name) {
-    DWORD attributes = S_ISDIR(info.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : 0x20 /* archive */;
+    DWORD attributes = S_ISDIR(info.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_ARCHIVE;
     if ((info.st_mode & S_IWUSR) == 0) attributes |= FILE_ATTRIBUTE_READONLY;
     if (name.size() > 1 && name.front() == '.' && name != "..") attributes |= FILE_ATTRIBUTE_HIDDEN;
     return attributes;
@@ -84,7 +84,7 @@ DWORD errorFromErrno() {
         case ENOENT: return ERROR_FILE_NOT_FOUND;
         case ENOTDIR: return ERROR_PATH_NOT_FOUND;
         case ENAMETOOLONG: return ERROR_INVALID_NAME;
-        default: return 5; /* ERROR_ACCESS_DENIED */
+        default: return ERROR_ACCESS_DENIED;
     }
 }
 
@@ -122,7 +122,7 @@ bool matchesPattern(std::u16string_view pattern, std::u16string_view name) {
 // ---------------------------------------------------------------------------
 // Character conversion.
 
-bool isUtf8CodePage(UINT codePage) { return codePage == CP_ACP || codePage == CP_UTF8 || codePage == 1 /* OEM */; }
+bool isUtf8CodePage(UINT codePage) { return codePage == CP_ACP || codePage == CP_UTF8 || codePage == CP_OEMCP; }
 
 template <typename Char>
 int copyOut(const std::basic_string<Char>& text, Char* out, int capacity) {
@@ -191,7 +191,7 @@ BOOL WINAPI GlobalUnlock(HGLOBAL memory) {
         return FALSE;
     }
     if (block->lockCount == 0) {
-        SetLastError(158 /* ERROR_NOT_LOCKED */);
+        SetLastError(ERROR_NOT_LOCKED);
         return FALSE;
     }
     // FALSE with NO_ERROR means: now unlocked.

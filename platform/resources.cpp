@@ -119,12 +119,12 @@ BOOL WINAPI EnumResourceNamesW(HMODULE module, LPCWSTR type, ENUMRESNAMEPROCW pr
     std::sort(ids.begin(), ids.end());
     for (std::u16string& name : names)
         if (!proc(module, type, name.data(), param)) {
-            SetLastError(15106 /* ERROR_RESOURCE_ENUM_USER_STOP */);
+            SetLastError(ERROR_RESOURCE_ENUM_USER_STOP);
             return FALSE;
         }
     for (WORD id : ids)
         if (!proc(module, type, reinterpret_cast<LPWSTR>(static_cast<ULONG_PTR>(id)), param)) {
-            SetLastError(15106 /* ERROR_RESOURCE_ENUM_USER_STOP */);
+            SetLastError(ERROR_RESOURCE_ENUM_USER_STOP);
             return FALSE;
         }
     return TRUE;
