@@ -92,6 +92,7 @@ PIDLIST_ABSOLUTE makeItemList(const std::vector<std::u16string_view>& names) {
 
 std::mutex shellMutex;
 std::vector<platform::ShellExecution> executions;
+platform::ShellOpener shellOpener;
 std::set<std::pair<HWND, UINT>> notifyIcons;
 
 std::string utf8(LPCWSTR text) { return platform::narrow(platform::wideView(text)); }
@@ -173,8 +174,14 @@ HINSTANCE WINAPI ShellExecuteW(HWND, LPCWSTR verb, LPCWSTR file, LPCWSTR paramet
     // Values above 32 mean success.
     if (platform::wideView(file).empty())
         return reinterpret_cast<HINSTANCE>(static_cast<ULONG_PTR>(ERROR_FILE_NOT_FOUND));
-    std::lock_guard lock(shellMutex);
-    executions.push_back({utf8(verb), utf8(file), utf8(parameters), utf8(directory), showCommand});
+    const platform::ShellExecution call{utf8(verb), utf8(file), utf8(parameters), utf8(directory), showCommand};
+    platform::ShellOpener opener;
+    {
+        std::lock_guard lock(shellMutex);
+        executions.push_back(call);
+        opener = shellOpener;
+    }
+    if (opener && !opener(call)) return reinterpret_cast<HINSTANCE>(static_cast<ULONG_PTR>(31));  // SE_ERR_NOASSOC
     return reinterpret_cast<HINSTANCE>(static_cast<ULONG_PTR>(42));
 }
 
@@ -204,6 +211,11 @@ std::vector<ShellExecution> shellExecutions() {
 void clearShellExecutions() {
     std::lock_guard lock(shellMutex);
     executions.clear();
+}
+
+void setShellOpener(ShellOpener opener) {
+    std::lock_guard lock(shellMutex);
+    shellOpener = std::move(opener);
 }
 
 std::span<const Export> shell32Exports() {

@@ -25,6 +25,18 @@ TEST(ShellExecute, OpenIsRecordedWithItsArguments) {
     EXPECT_EQ(calls[0].showCommand, 5);
 }
 
+TEST(ShellExecute, BackendOpenerDecidesTheResult) {
+    std::vector<std::string> opened;
+    platform::setShellOpener([&](const platform::ShellExecution& call) {
+        opened.push_back(call.file);
+        return call.file.starts_with("https:");
+    });
+    EXPECT_GT(reinterpret_cast<ULONG_PTR>(ShellExecuteW(nullptr, u"open", u"https://a", nullptr, nullptr, 5)), 32u);
+    EXPECT_LE(reinterpret_cast<ULONG_PTR>(ShellExecuteW(nullptr, u"open", u"mailto:b", nullptr, nullptr, 5)), 32u);
+    platform::setShellOpener(nullptr);
+    EXPECT_EQ(opened, (std::vector<std::string>{"https://a", "mailto:b"}));
+}
+
 TEST(ShellNotifyIcon, AddModifyDelete) {
     NOTIFYICONDATAW data{};
     data.cbSize = sizeof data;
