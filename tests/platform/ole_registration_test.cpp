@@ -1,0 +1,86 @@
+// OLE initialisation, drop-target registration (one per window), the
+// clipboard check and storage media.
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "platform/data_object.h"
+#include "platform/ole32.h"
+#include "tests/platform/ole_test_objects.h"
+#include "tests/platform/test_window.h"
+
+namespace {
+
+class OleRegistration : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(SUCCEEDED(OleInitialize(nullptr)));
+        window = testwindow::create();
+    }
+    void TearDown() override {
+        RevokeDragDrop(window);
+        testwindow::destroy(window);
+        OleUninitialize();
+    }
+
+    HWND window = nullptr;
+    oletest::RecordingTarget target;
+};
+
+TEST_F(OleRegistration, SecondRegistrationIsRefused) {
+    ASSERT_EQ(RegisterDragDrop(window, &target), S_OK);
+    EXPECT_EQ(target.references, 2u) << "OLE holds one reference while registered";
+    EXPECT_EQ(platform::registeredDropTarget(window), &target);
+
+    oletest::RecordingTarget other;
+    EXPECT_EQ(RegisterDragDrop(window, &other), DRAGDROP_E_ALREADYREGISTERED);
+    EXPECT_EQ(other.references, 1u);
+    EXPECT_EQ(platform::registeredDropTarget(window), &target);
+
+    EXPECT_EQ(RevokeDragDrop(window), S_OK);
+    EXPECT_EQ(target.references, 1u);
+    EXPECT_EQ(RevokeDragDrop(window), DRAGDROP_E_NOTREGISTERED);
+    EXPECT_EQ(RegisterDragDrop(window, &other), S_OK) << "free again after the revoke";
+    EXPECT_EQ(RevokeDragDrop(window), S_OK);
+}
+
+TEST_F(OleRegistration, BadArgumentsAreRefused) {
+    EXPECT_EQ(RegisterDragDrop(window, nullptr), E_INVALIDARG);
+    EXPECT_EQ(RegisterDragDrop(nullptr, &target), DRAGDROP_E_INVALIDHWND);
+    EXPECT_EQ(RevokeDragDrop(nullptr), DRAGDROP_E_INVALIDHWND);
+    EXPECT_EQ(target.references, 1u);
+}
+
+TEST_F(OleRegistration, OleMustBeInitialisedOnTheCallingThread) {
+    EXPECT_EQ(OleInitialize(nullptr), S_FALSE) << "already initialised by the fixture";
+    OleUninitialize();
+    HRESULT elsewhere = S_OK;
+    std::thread([&] { elsewhere = RegisterDragDrop(window, &target); }).join();
+    EXPECT_EQ(elsewhere, CO_E_NOTINITIALIZED);
+    EXPECT_EQ(target.references, 1u);
+}
+
+TEST_F(OleRegistration, ClipboardKnowsItsOwnDataObject) {
+    IDataObject* data = platform::createTextDataObject(u"text");
+    EXPECT_EQ(OleIsCurrentClipboard(data), S_FALSE);
+    ASSERT_EQ(OleSetClipboard(data), S_OK);
+    EXPECT_EQ(OleIsCurrentClipboard(data), S_OK);
+    EXPECT_EQ(OleFlushClipboard(), S_OK);
+    EXPECT_EQ(OleIsCurrentClipboard(data), S_FALSE);
+    EXPECT_EQ(data->lpVtbl->Release(data), 0u) << "the clipboard let go of its reference";
+}
+
+TEST(OleMedium, ReleaseStgMediumReleasesTheOwnerInsteadOfFreeing) {
+    IDataObject* owner = platform::createDataObject();
+    owner->lpVtbl->AddRef(owner);
+    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, 8);
+    STGMEDIUM medium{TYMED_HGLOBAL, {}, reinterpret_cast<IUnknown*>(owner)};
+    medium.hGlobal = memory;
+    ReleaseStgMedium(&medium);
+    EXPECT_EQ(GlobalSize(memory), 8u) << "the owner frees it, not ReleaseStgMedium";
+    EXPECT_EQ(owner->lpVtbl->Release(owner), 0u);
+    GlobalFree(memory);
+}
+
+}  // namespace

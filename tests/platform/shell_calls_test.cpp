@@ -1,0 +1,123 @@
+// shell32, shlwapi and GDI+ entry points: opening a target (recorded),
+// the notification area, memory streams, the creator at ordinal 740, and
+// GDI+ refusing every image.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "platform/gdiplus.h"
+#include "platform/kernel32.h"
+#include "platform/modules.h"
+#include "platform/shell32.h"
+
+namespace {
+
+TEST(ShellExecute, OpenIsRecordedWithItsArguments) {
+    platform::clearShellExecutions();
+    HINSTANCE result = ShellExecuteW(nullptr, u"open", u"https://example.org/ü", nullptr, nullptr, 5);
+    EXPECT_GT(reinterpret_cast<ULONG_PTR>(result), 32u) << "values above 32 mean success";
+    EXPECT_LE(reinterpret_cast<ULONG_PTR>(ShellExecuteW(nullptr, u"open", u"", nullptr, nullptr, 5)), 32u);
+    const auto calls = platform::shellExecutions();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].verb, "open");
+    EXPECT_EQ(calls[0].file, "https://example.org/ü");
+    EXPECT_EQ(calls[0].showCommand, 5);
+}
+
+TEST(ShellExecute, BackendOpenerDecidesTheResult) {
+    std::vector<std::string> opened;
+    platform::setShellOpener([&](const platform::ShellExecution& call) {
+        opened.push_back(call.file);
+        return call.file.starts_with("https:");
+    });
+    EXPECT_GT(reinterpret_cast<ULONG_PTR>(ShellExecuteW(nullptr, u"open", u"https://a", nullptr, nullptr, 5)), 32u);
+    EXPECT_LE(reinterpret_cast<ULONG_PTR>(ShellExecuteW(nullptr, u"open", u"mailto:b", nullptr, nullptr, 5)), 32u);
+    platform::setShellOpener(nullptr);
+    EXPECT_EQ(opened, (std::vector<std::string>{"https://a", "mailto:b"}));
+}
+
+TEST(ShellNotifyIcon, AddModifyDelete) {
+    NOTIFYICONDATAW data{};
+    data.cbSize = sizeof data;
+    data.hWnd = reinterpret_cast<HWND>(0x100);
+    data.uID = 7;
+    EXPECT_FALSE(Shell_NotifyIconW(NIM_MODIFY, &data));
+    EXPECT_TRUE(Shell_NotifyIconW(NIM_ADD, &data));
+    EXPECT_FALSE(Shell_NotifyIconW(NIM_ADD, &data));
+    EXPECT_TRUE(Shell_NotifyIconW(NIM_MODIFY, &data));
+    EXPECT_TRUE(Shell_NotifyIconW(NIM_DELETE, &data));
+    EXPECT_FALSE(Shell_NotifyIconW(NIM_DELETE, &data));
+}
+
+TEST(ShellOrdinal, CreatorIsFoundByOrdinalOnlyAndCanBeWithheld) {
+    HMODULE shell = LoadLibraryW(u"shell32.dll");
+    const auto ordinal = reinterpret_cast<LPCSTR>(ULONG_PTR{kShellCreateFileDataObjectOrdinal});
+    EXPECT_EQ(reinterpret_cast<void*>(GetProcAddress(shell, ordinal)),
+              reinterpret_cast<void*>(&SHCreateFileDataObject));
+    EXPECT_EQ(GetProcAddress(shell, "SHCreateFileDataObject"), nullptr) << "exported without a name";
+    EXPECT_EQ(GetProcAddress(shell, reinterpret_cast<LPCSTR>(ULONG_PTR{741})), nullptr);
+    platform::withholdOrdinal("shell32.dll", kShellCreateFileDataObjectOrdinal);
+    EXPECT_EQ(GetProcAddress(shell, ordinal), nullptr);
+    platform::restoreWithheld();
+    FreeLibrary(shell);
+}
+
+TEST(ShlwapiMemoryStream, ReadsSeeksWritesAndClones) {
+    const BYTE initial[] = {1, 2, 3, 4, 5};
+    IStream* stream = SHCreateMemStream(initial, sizeof initial);
+    ASSERT_NE(stream, nullptr);
+    BYTE buffer[8] = {};
+    ULONG done = 0;
+    EXPECT_EQ(stream->lpVtbl->Read(stream, buffer, 3, &done), S_OK);
+    EXPECT_EQ(done, 3u);
+    EXPECT_EQ(stream->lpVtbl->Read(stream, buffer, 8, &done), S_FALSE);
+    EXPECT_EQ(done, 2u);
+    EXPECT_EQ(buffer[0], 4);
+
+    LARGE_INTEGER move{};
+    move.QuadPart = -2;
+    ULARGE_INTEGER position{};
+    EXPECT_EQ(stream->lpVtbl->Seek(stream, move, STREAM_SEEK_END, &position), S_OK);
+    EXPECT_EQ(position.QuadPart, 3u);
+    const BYTE more[] = {9, 9, 9};
+    EXPECT_EQ(stream->lpVtbl->Write(stream, more, 3, &done), S_OK);
+    STATSTG stat{};
+    EXPECT_EQ(stream->lpVtbl->Stat(stream, &stat, STATFLAG_NONAME), S_OK);
+    EXPECT_EQ(stat.cbSize.QuadPart, 6u);
+    move.QuadPart = -100;
+    EXPECT_EQ(stream->lpVtbl->Seek(stream, move, STREAM_SEEK_CUR, nullptr), STG_E_INVALIDFUNCTION);
+
+    IStream* clone = nullptr;
+    ASSERT_EQ(stream->lpVtbl->Clone(stream, &clone), S_OK);
+    move.QuadPart = 0;
+    clone->lpVtbl->Seek(clone, move, STREAM_SEEK_SET, nullptr);
+    EXPECT_EQ(clone->lpVtbl->Read(clone, buffer, 6, &done), S_OK);
+    EXPECT_EQ(std::memcmp(buffer, "\x01\x02\x03\x09\x09\x09", 6), 0);
+    EXPECT_EQ(clone->lpVtbl->Release(clone), 0u);
+    EXPECT_EQ(stream->lpVtbl->Release(stream), 0u);
+}
+
+TEST(Gdiplus, StartsButDecodesNoImage) {
+    GdiplusStartupInput input{1, nullptr, FALSE, FALSE};
+    ULONG_PTR token = 0;
+    ASSERT_EQ(GdiplusStartup(&token, &input, nullptr), Gdiplus::Ok);
+    EXPECT_NE(token, 0u);
+    input.GdiplusVersion = 9;
+    EXPECT_EQ(GdiplusStartup(&token, &input, nullptr), Gdiplus::UnsupportedGdiplusVersion);
+
+    const BYTE png[] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+    IStream* stream = SHCreateMemStream(png, sizeof png);
+    GpBitmap* bitmap = reinterpret_cast<GpBitmap*>(1);
+    EXPECT_NE(GdipCreateBitmapFromStream(stream, &bitmap), Gdiplus::Ok);
+    EXPECT_EQ(bitmap, nullptr);
+    stream->lpVtbl->Release(stream);
+
+    UINT width = 99;
+    EXPECT_NE(GdipGetImageWidth(nullptr, &width), Gdiplus::Ok);
+    EXPECT_EQ(width, 0u);
+    EXPECT_NE(GdipDisposeImage(nullptr), Gdiplus::Ok);
+    GdiplusShutdown(token);
+}
+
+}  // namespace
