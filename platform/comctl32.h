@@ -117,11 +117,15 @@ struct REQRESIZE {
     RECT rc;
 };
 
+extern "C" {
+
 BOOL WINAPI InitCommonControlsEx(const INITCOMMONCONTROLSEX* init);
 BOOL WINAPI SetWindowSubclass(HWND window, SUBCLASSPROC procedure, UINT_PTR subclassId, DWORD_PTR referenceData);
 BOOL WINAPI GetWindowSubclass(HWND window, SUBCLASSPROC procedure, UINT_PTR subclassId, DWORD_PTR* referenceData);
 BOOL WINAPI RemoveWindowSubclass(HWND window, SUBCLASSPROC procedure, UINT_PTR subclassId);
 LRESULT WINAPI DefSubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+}  // extern "C"
 
 namespace platform {
 // comctl32's DllGetVersion (6.0). Several libraries export a function of that

@@ -165,6 +165,8 @@ inline constexpr int LOGPIXELSY = 90;
 
 // ---- Functions -----------------------------------------------------------------
 
+extern "C" {
+
 HFONT WINAPI CreateFontIndirectW(const LOGFONTW* font);
 HBRUSH WINAPI CreateBrushIndirect(const LOGBRUSH* brush);
 HBRUSH WINAPI CreateSolidBrush(COLORREF color);
@@ -196,3 +198,6 @@ LONG WINAPI SetBitmapBits(HBITMAP bitmap, DWORD size, const void* bits);
 LONG WINAPI GetBitmapBits(HBITMAP bitmap, LONG size, LPVOID bits);
 BOOL WINAPI BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int sourceX, int sourceY,
                    DWORD rop);
+
+}  // extern "C"
+

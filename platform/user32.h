@@ -671,6 +671,8 @@ inline constexpr UINT LR_COPYDELETEORG = 0x0008;
 inline constexpr UINT LR_DEFAULTSIZE = 0x0040;
 inline constexpr UINT LR_SHARED = 0x8000;
 
+extern "C" {
+
 // ---- Functions: classes and windows ------------------------------------------------------
 
 ATOM WINAPI RegisterClassExW(const WNDCLASSEXW* windowClass);
@@ -830,6 +832,8 @@ BOOL WINAPI GetIconInfo(HICON icon, PICONINFO info);
 HICON WINAPI CreateIconIndirect(PICONINFO info);
 BOOL WINAPI DestroyIcon(HICON icon);
 HANDLE WINAPI CopyImage(HANDLE image, UINT type, int width, int height, UINT flags);
+
+}  // extern "C"
 
 // ---- Layer entry points (not part of the Windows API) --------------------------------------------
 
