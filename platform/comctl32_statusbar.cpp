@@ -200,13 +200,7 @@ LRESULT CALLBACK statusProcedure(HWND window, UINT message, WPARAM wParam, LPARA
 }  // namespace
 
 void registerStatusBarClass() {
-    WindowClass c;
-    c.name = u"msctls_statusbar32";
-    c.style = CS_DBLCLKS | CS_GLOBALCLASS;
-    c.procedure = statusProcedure;
-    c.windowExtra = sizeof(void*);
-    c.cursor = LoadCursorW(nullptr, IDC_ARROW);
-    registerSystemClass(c);
+    registerControlClass(u"msctls_statusbar32", statusProcedure, IDC_ARROW);
 }
 
 }  // namespace platform

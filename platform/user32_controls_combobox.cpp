@@ -126,13 +126,7 @@ LRESULT CALLBACK comboProcedure(HWND window, UINT message, WPARAM wParam, LPARAM
 }  // namespace
 
 void registerComboBoxClass() {
-    WindowClass c;
-    c.name = u"ComboBox";
-    c.style = CS_DBLCLKS | CS_GLOBALCLASS;
-    c.procedure = comboProcedure;
-    c.windowExtra = sizeof(void*);
-    c.cursor = LoadCursorW(nullptr, IDC_ARROW);
-    registerSystemClass(c);
+    registerControlClass(u"ComboBox", comboProcedure, IDC_ARROW);
 }
 
 }  // namespace platform

@@ -347,23 +347,11 @@ LRESULT CALLBACK richEditProcedure(HWND window, UINT message, WPARAM wParam, LPA
 }  // namespace
 
 void registerEditClass() {
-    WindowClass c;
-    c.name = u"Edit";
-    c.style = CS_DBLCLKS | CS_GLOBALCLASS;
-    c.procedure = plainEditProcedure;
-    c.windowExtra = sizeof(void*);
-    c.cursor = LoadCursorW(nullptr, IDC_IBEAM);
-    registerSystemClass(c);
+    registerControlClass(u"Edit", plainEditProcedure, IDC_IBEAM);
 }
 
 void registerRichEditClass() {
-    WindowClass c;
-    c.name = u"RICHEDIT50W";
-    c.style = CS_DBLCLKS | CS_GLOBALCLASS;
-    c.procedure = richEditProcedure;
-    c.windowExtra = sizeof(void*);
-    c.cursor = LoadCursorW(nullptr, IDC_IBEAM);
-    registerSystemClass(c);
+    registerControlClass(u"RICHEDIT50W", richEditProcedure, IDC_IBEAM);
 }
 
 }  // namespace platform

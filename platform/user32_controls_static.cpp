@@ -89,13 +89,7 @@ LRESULT CALLBACK staticProcedure(HWND window, UINT message, WPARAM wParam, LPARA
 }  // namespace
 
 void registerStaticClass() {
-    WindowClass c;
-    c.name = u"Static";
-    c.style = CS_DBLCLKS | CS_GLOBALCLASS;
-    c.procedure = staticProcedure;
-    c.windowExtra = sizeof(void*);
-    c.cursor = LoadCursorW(nullptr, IDC_ARROW);
-    registerSystemClass(c);
+    registerControlClass(u"Static", staticProcedure, IDC_ARROW);
 }
 
 }  // namespace platform

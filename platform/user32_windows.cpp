@@ -161,6 +161,16 @@ void registerSystemClass(const WindowClass& windowClass) {
     classes.push_back(added);
 }
 
+void registerControlClass(const char16_t* name, WNDPROC procedure, LPCWSTR cursor) {
+    WindowClass c;
+    c.name = name;
+    c.style = CS_DBLCLKS | CS_GLOBALCLASS;
+    c.procedure = procedure;
+    c.windowExtra = sizeof(void*);
+    c.cursor = LoadCursorW(nullptr, cursor);
+    registerSystemClass(c);
+}
+
 void resetWindowManager() {
     for (HWND handle : std::vector<HWND>(manager().topLevel)) DestroyWindow(handle);
     WindowManager& m = manager();

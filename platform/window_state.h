@@ -77,6 +77,9 @@ void bringToTop(HWND topLevel);
 std::shared_ptr<WindowClass> findClass(LPCWSTR nameOrAtom);
 // Registers a class of the layer's own (a control); replaces nothing.
 void registerSystemClass(const WindowClass& windowClass);
+// The usual control class: double clicks, global, one pointer of window data
+// for the control's state, and a system cursor (IDC_ARROW, IDC_IBEAM...).
+void registerControlClass(const char16_t* name, WNDPROC procedure, LPCWSTR cursor);
 
 // Non-client insets of a window from its styles: caption, frame and edges.
 RECT nonClientInsets(DWORD style, DWORD exStyle);
