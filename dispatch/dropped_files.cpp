@@ -19,11 +19,9 @@ std::string asciiLower(std::string_view text) {
     return lower;
 }
 
-void reportText(std::string_view text) { report(text); }
-
 void handleOne(const std::string& path) {
     if (isPngPath(path))
-        revealFile(path, reportText);
+        revealFile(path, report);
     else
         report("Invalid image format: " + path);
 }
@@ -46,11 +44,11 @@ void handleTwo(const std::string& first, const std::string& second) {
         report("Please provide a valid image to hide data");
         return;
     }
-    if (isStegoImage(carrier, reportText)) {
+    if (isStegoImage(carrier, report)) {
         report("Don't use a encoded image: " + std::string(lastComponent(carrier)));
         return;
     }
-    hideFile(carrier, secret, reportText);
+    hideFile(carrier, secret, report);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 //
 //   build/bench/engine/operations_bench
 
+#include <algorithm>
 #include <filesystem>
 #include <random>
 
