@@ -42,12 +42,18 @@ std::uint32_t hash(std::uint32_t v) {
     return v ^ (v >> 16);
 }
 
-Image makePhoto() {
+// A kWidth x kHeight record with every byte 0, to be painted.
+Image blankImage() {
     Image image;
     image.width = kWidth;
     image.height = kHeight;
     image.channels = 4;
     image.data.resize(std::size_t(kWidth) * kHeight * 4);
+    return image;
+}
+
+Image makePhoto() {
+    Image image = blankImage();
     std::uint8_t* p = image.data.data();
     for (int y = 0; y < kHeight; ++y)
         for (int x = 0; x < kWidth; ++x, p += 4) {
@@ -65,11 +71,7 @@ Image makePhoto() {
 }
 
 Image makeFlat() {
-    Image image;
-    image.width = kWidth;
-    image.height = kHeight;
-    image.channels = 4;
-    image.data.resize(std::size_t(kWidth) * kHeight * 4);
+    Image image = blankImage();
     for (std::size_t i = 0; i < image.data.size(); i += 4) {
         image.data[i] = 70;
         image.data[i + 1] = 130;
@@ -82,11 +84,7 @@ Image makeFlat() {
 // A drawing: blocks of a few thousand colours repeated across the image, the
 // kind of picture where LZ77 matches matter (screenshots, diagrams).
 Image makeDrawing() {
-    Image image;
-    image.width = kWidth;
-    image.height = kHeight;
-    image.channels = 4;
-    image.data.resize(std::size_t(kWidth) * kHeight * 4);
+    Image image = blankImage();
     std::uint8_t* p = image.data.data();
     for (int y = 0; y < kHeight; ++y)
         for (int x = 0; x < kWidth; ++x, p += 4) {
