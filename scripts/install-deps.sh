@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs every Debian package stegdrop needs to build, test and benchmark.
-# Run as root on Debian 12. Packages already present are left alone, so a
+# Run as root on Debian 12; `install-deps.sh peers` adds the benchmark's
+# peers. Packages already present are left alone, so a
 # machine that has them all never touches the network.
 set -euo pipefail
 
@@ -9,7 +10,13 @@ packages=(
   libpng-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libx11-dev
+  # The sanitizer build and the fuzz targets: clang with compiler-rt
+  # (AddressSanitizer, UndefinedBehaviorSanitizer and libFuzzer).
+  clang libclang-rt-dev
 )
+# The peers the benchmark in bench/peers/ measures stegdrop against; only
+# that benchmark asks for them (install-deps.sh peers).
+if [[ ${1:-} == peers ]]; then packages+=(stegosuite stepic time); fi
 
 missing=()
 for package in "${packages[@]}"; do
