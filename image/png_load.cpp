@@ -26,6 +26,9 @@ struct FileCloser {
 };
 using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 
+// The most bytes deflate can inflate from one compressed byte.
+constexpr std::uint64_t kMaxDeflateRatio = 1032;
+
 // How stored samples become RGBA, prepared once per image.
 struct Converter {
     int colourType = 0;
@@ -236,6 +239,16 @@ Image decode(std::FILE* file, std::uint64_t fileSize, const std::string& path) {
         throw PNGError("image too large: " + std::to_string(header.width) + " x " + std::to_string(header.height) +
                        " pixels need " + std::to_string(bytes) + " bytes as RGBA, the limit is " +
                        std::to_string(kMaxImageBytes) + " bytes");
+
+    // Deflate packs at most 1032 bytes into one, so a file too small to hold
+    // the samples its header promises is refused before the pixels are
+    // allocated: a few hundred bytes must not cost a gigabyte.
+    const std::uint64_t sampleBytes =
+        (std::uint64_t(header.width) * header.height * png::samplesPerPixel(header.colourType) * header.bitDepth + 7) / 8;
+    if (sampleBytes / kMaxDeflateRatio > fileSize)
+        throw PNGError("image data too short: " + std::to_string(header.width) + " x " +
+                       std::to_string(header.height) + " pixels cannot fit in a file of " + std::to_string(fileSize) +
+                       " bytes");
 
     Image image;
     std::vector<std::uint8_t> row;

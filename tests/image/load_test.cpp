@@ -344,6 +344,10 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"truncated_header", rgbHead() + rgbIdat() + std::string(3, '\0'), "truncated chunk header"},
         BadFile{"huge_header", kPngSignature + chunk("IHDR", ihdrData(100000, 100000, 8, 6)) + rgbIdat(),
                 "the limit is 1073741824 bytes"},
+        // Under the size limit, but far more samples than a file this small
+        // can inflate to: refused before a gigabyte is allocated.
+        BadFile{"claims_more_than_it_holds", kPngSignature + chunk("IHDR", ihdrData(16384, 16384, 8, 6)) + rgbIdat(),
+                "16384 x 16384 pixels cannot fit in a file of"},
         BadFile{"width_zero", kPngSignature + chunk("IHDR", ihdrData(0, 2, 8, 2)) + rgbIdat(), "invalid width"},
         BadFile{"height_2_to_31", kPngSignature + chunk("IHDR", ihdrData(2, 0x80000000u, 8, 2)) + rgbIdat(),
                 "invalid height"},
