@@ -177,8 +177,8 @@ bool runDecoder(png_structp png, png_infop info, DecodeJob& job) {
     png_set_benign_errors(png, 0);
     // Our own size limit applies, not libpng's default 1000000 pixels a side.
     png_set_user_limits(png, 0x7FFFFFFF, 0x7FFFFFFF);
-    // Accept zlib streams whose header understates the window they use.
-    png_set_option(png, PNG_MAXIMUM_INFLATE_WINDOW, PNG_OPTION_ON);
+    // ChunkStream has inflated the image data and checked its Adler-32.
+    png_set_option(png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
     // Indices past the palette are ours to handle.
     png_set_check_for_invalid_index(png, 0);
     png_read_info(png, info);
