@@ -16,6 +16,7 @@
 
 #include "image/image.h"
 #include "image/png_chunks.h"
+#include "image/png_limits.h"
 #include "image/report_line.h"
 
 namespace stegdrop {
@@ -175,8 +176,7 @@ bool runDecoder(png_structp png, png_infop info, DecodeJob& job) {
     // Too much image data, or data after the end of the zlib stream, is an
     // error rather than a warning.
     png_set_benign_errors(png, 0);
-    // Our own size limit applies, not libpng's default 1000000 pixels a side.
-    png_set_user_limits(png, 0x7FFFFFFF, 0x7FFFFFFF);
+    png::liftLibpngSizeLimits(png);
     // ChunkStream has inflated the image data and checked its Adler-32.
     png_set_option(png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
     // Indices past the palette are ours to handle.
@@ -231,11 +231,8 @@ Image decode(std::FILE* file, std::uint64_t fileSize, const std::string& path) {
     stream.readHead();
     const png::Header header = stream.pixelInfo().header;
 
+    png::checkImageBytes(header.width, header.height);
     const std::uint64_t bytes = std::uint64_t(header.width) * header.height * 4;
-    if (bytes > kMaxImageBytes)
-        throw PNGError("image too large: " + std::to_string(header.width) + " x " + std::to_string(header.height) +
-                       " pixels need " + std::to_string(bytes) + " bytes as RGBA, the limit is " +
-                       std::to_string(kMaxImageBytes) + " bytes");
 
     Image image;
     std::vector<std::uint8_t> row;

@@ -14,6 +14,7 @@
 
 #include "image/colour_stats.h"
 #include "image/image.h"
+#include "image/png_limits.h"
 #include "image/png_write_settings.h"
 #include "image/report_line.h"
 #include "runtime/files.h"
@@ -214,6 +215,7 @@ bool runEncoder(png_structp png, png_infop info, EncodeJob& job) {
 
     const png::Layout& layout = *job.layout;
     png_set_write_fn(png, &job, onWrite, onFlush);
+    png::liftLibpngSizeLimits(png);
     png_set_IHDR(png, info, job.width, job.height, layout.bitDepth, layout.colourType, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     if (layout.colourType == 3) {
@@ -261,6 +263,7 @@ void encodeToFile(const Image& image, const PngWriteSettings& settings) {
     if (image.width < 1 || image.height < 1)
         throw PNGError("invalid image size " + std::to_string(image.width) + " x " + std::to_string(image.height));
     const std::uint32_t width = std::uint32_t(image.width), height = std::uint32_t(image.height);
+    png::checkImageBytes(width, height);
     const std::uint64_t needed = std::uint64_t(width) * height * 4;
     if (image.data.size() < needed)
         throw PNGError("image data too short: " + std::to_string(image.data.size()) + " bytes for " +
