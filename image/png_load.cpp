@@ -1,11 +1,9 @@
 // load: a PNG file of any colour type and bit depth into 8-bit RGBA.
 //
-// ChunkStream checks the chunks and feeds libpng a reduced stream; libpng
-// inflates and unfilters the rows with no transformation at all; the stored
+// ChunkStream checks the chunks, inflates the image data and feeds libpng a
+// reduced stream; libpng unfilters the rows with no transformation at all; the stored
 // samples are turned into RGBA here, so palette overflow, tRNS keys and
 // 16-bit samples follow our rules rather than libpng's.
-
-#include <sys/stat.h>
 
 #include <cstdio>
 #include <cstring>
@@ -18,14 +16,10 @@
 #include "image/png_chunks.h"
 #include "image/png_limits.h"
 #include "image/report_line.h"
+#include "runtime/files.h"
 
 namespace stegdrop {
 namespace {
-
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 
 // How stored samples become RGBA, prepared once per image.
 struct Converter {
@@ -261,13 +255,10 @@ Image decode(std::FILE* file, std::uint64_t fileSize, const std::string& path) {
 }  // namespace
 
 Image load(const std::string& path) {
-    FilePtr file(std::fopen(path.c_str(), "rb"));
-    if (!file) throw IOError("cannot open: " + path);
-    struct stat info {};
-    if (fstat(fileno(file.get()), &info) != 0 || S_ISDIR(info.st_mode)) throw IOError("cannot open: " + path);
-    std::setvbuf(file.get(), nullptr, _IOFBF, 64 * 1024);
+    OpenedFile file = openForReading(path);
+    std::setvbuf(file.stream.get(), nullptr, _IOFBF, 64 * 1024);
     try {
-        return decode(file.get(), std::uint64_t(info.st_size), path);
+        return decode(file.stream.get(), file.size, path);
     } catch (const PNGError& error) {
         reportLine(error.what());
         throw;

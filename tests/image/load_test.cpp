@@ -2,6 +2,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -260,6 +262,8 @@ TEST(Load, FileThatCannotBeOpenedThrowsIOErrorAndPrintsNothing) {
         EXPECT_EQ(error.message(), "cannot open: " + (dir / "missing.png"));
     }
     EXPECT_THROW(load(dir.path()), IOError);  // a folder
+    ASSERT_EQ(mkfifo((dir / "fifo.png").c_str(), 0600), 0);
+    EXPECT_THROW(load(dir / "fifo.png"), IOError);  // would block until a writer came
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
 }
 
