@@ -137,6 +137,19 @@ TEST_F(HideFile, OutputNamesPrefixAgainAndReplaceExistingFiles) {
     EXPECT_NO_THROW(load(dir / "out-out-photo.png"));
 }
 
+// "\\" is an ordinary character of a file name here: the stego image of a
+// carrier named ..\evil.png lands beside it, not one folder up.
+TEST_F(HideFile, BackslashesInTheCarrierNameSplitNothing) {
+    std::filesystem::create_directory(dir / "sub");
+    for (std::string name : {"..\\evil.png", "a\\b.png"}) {
+        std::string carrier = testing::savePng(testing::noiseImage(16, 16), dir / ("sub/" + name));
+        EXPECT_EQ(hide(carrier, dir.write("s.txt", "x"), true), "Result: out-" + name);
+        EXPECT_TRUE(fileExists(dir / ("sub/out-" + name))) << name;
+    }
+    EXPECT_EQ(dir.entryCount(), 2u);  // sub and s.txt: nothing written beside sub
+    EXPECT_FALSE(std::filesystem::exists(dir / "sub/a"));
+}
+
 TEST_F(HideFile, NamesInAnyScriptWork) {
     std::filesystem::create_directory(dir / "dossier été 写真 🎉");
     std::string folder = dir / "dossier été 写真 🎉";
