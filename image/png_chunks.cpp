@@ -7,6 +7,7 @@
 
 #include <zlib.h>
 
+#include "image/big_endian.h"
 #include "image/image.h"
 
 namespace stegdrop::png {
@@ -30,15 +31,6 @@ constexpr std::uint32_t IHDR = tag("IHDR"), PLTE = tag("PLTE"), IDAT = tag("IDAT
                         sPLT = tag("sPLT"), sRGB = tag("sRGB"), tIME = tag("tIME"),
                         acTL = tag("acTL"), fcTL = tag("fcTL"), fdAT = tag("fdAT");
 
-std::uint32_t be32(const std::uint8_t* p) {
-    return std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 | p[3];
-}
-std::uint16_t be16(const std::uint8_t* p) { return std::uint16_t(p[0] << 8 | p[1]); }
-
-void putBe32(std::vector<std::uint8_t>& out, std::uint32_t v) {
-    out.insert(out.end(), {std::uint8_t(v >> 24), std::uint8_t(v >> 16), std::uint8_t(v >> 8), std::uint8_t(v)});
-}
-
 // A chunk type for messages: its four letters, or hex when they are not text.
 std::string typeName(std::uint32_t type) {
     std::string name;
@@ -57,11 +49,11 @@ std::string typeName(std::uint32_t type) {
 // Appends a whole chunk (length, type, data, CRC) to `out`.
 void appendChunk(std::vector<std::uint8_t>& out, std::uint32_t type, const std::uint8_t* data,
                  std::uint32_t size) {
-    putBe32(out, size);
+    appendBe32(out, size);
     std::size_t typeAt = out.size();
-    putBe32(out, type);
+    appendBe32(out, type);
     out.insert(out.end(), data, data + size);
-    putBe32(out, std::uint32_t(crc32(0, out.data() + typeAt, 4 + size)));
+    appendBe32(out, std::uint32_t(crc32(0, out.data() + typeAt, 4 + size)));
 }
 
 // Adam7: first column and row of each pass, and their steps.

@@ -12,6 +12,7 @@
 #include <png.h>
 #include <zlib.h>
 
+#include "image/big_endian.h"
 #include "image/colour_stats.h"
 #include "image/image.h"
 #include "image/png_limits.h"
@@ -23,13 +24,6 @@ namespace stegdrop {
 namespace {
 
 constexpr std::uint32_t kIdat = 0x49444154;  // "IDAT"
-
-void putBe32(std::uint8_t* out, std::uint32_t v) {
-    out[0] = std::uint8_t(v >> 24);
-    out[1] = std::uint8_t(v >> 16);
-    out[2] = std::uint8_t(v >> 8);
-    out[3] = std::uint8_t(v);
-}
 
 // Follows the chunks libpng writes and passes them to the file, except that
 // consecutive IDAT chunks become one: its length is patched in when the next
@@ -62,10 +56,10 @@ struct ChunkWriter {
             return false;
         }
         std::uint8_t bytes[4];
-        putBe32(bytes, idatCrc);
+        png::putBe32(bytes, idatCrc);
         if (!put(bytes, 4)) return false;
         off_t end = ftello(file);
-        putBe32(bytes, std::uint32_t(idatLength));
+        png::putBe32(bytes, std::uint32_t(idatLength));
         if (end < 0 || fseeko(file, idatStart, SEEK_SET) != 0 || !put(bytes, 4) || fseeko(file, end, SEEK_SET) != 0) {
             if (message[0] == 0) std::snprintf(message, sizeof message, "seek failed: %s", std::strerror(errno));
             return false;
@@ -74,9 +68,9 @@ struct ChunkWriter {
     }
 
     bool startChunk() {
-        dataLeft = std::uint32_t(head[0]) << 24 | head[1] << 16 | head[2] << 8 | head[3];
+        dataLeft = png::be32(head);
         crcLeft = 4;
-        std::uint32_t type = std::uint32_t(head[4]) << 24 | head[5] << 16 | head[6] << 8 | head[7];
+        std::uint32_t type = png::be32(head + 4);
         inIdat = type == kIdat;
         if (inIdat) {
             if (idatOpen) return true;
