@@ -15,7 +15,7 @@
 #include "image/image.h"
 #include "image/png_chunks.h"
 #include "image/png_limits.h"
-#include "image/report_line.h"
+#include "runtime/diagnostics.h"
 #include "runtime/files.h"
 
 namespace stegdrop {
@@ -260,7 +260,7 @@ Image load(const std::string& path) {
     try {
         return decode(file.stream.get(), file.size, path);
     } catch (const PNGError& error) {
-        reportLine(error.what());
+        writeDiagnostic(error.what());
         throw;
     }
 }

@@ -17,7 +17,7 @@
 #include "image/image.h"
 #include "image/png_limits.h"
 #include "image/png_write_settings.h"
-#include "image/report_line.h"
+#include "runtime/diagnostics.h"
 #include "runtime/files.h"
 
 namespace stegdrop {
@@ -298,7 +298,7 @@ void saveWith(const Image& image, const PngWriteSettings& settings) {
     try {
         encodeToFile(image, settings);
     } catch (const std::exception& error) {
-        reportLine(error.what());
+        writeDiagnostic(error.what());
         throw IOError("Failed to save Image: " + image.filePath);
     }
 }
