@@ -15,23 +15,56 @@
 
 namespace stegdrop {
 
-OpenedFile openForReading(const std::string& path) {
+namespace {
+
+// Opens path for reading if it is a regular file. Returns the descriptor, or
+// -1 with what is wrong in `problem`.
+int openRegularFile(const std::string& path, std::uint64_t& size, std::string& problem) {
     // O_NONBLOCK: opening a FIFO must not wait for a writer before the type
     // check below refuses it.
     int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) throw IOError("cannot open: " + path);
-    struct stat info {};
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) ||
-        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
-        close(fd);
-        throw IOError("cannot open: " + path);
+    if (fd < 0) {
+        problem = std::strerror(errno);
+        return -1;
     }
+    struct stat info {};
+    if (fstat(fd, &info) != 0) {
+        problem = std::strerror(errno);
+    } else if (S_ISDIR(info.st_mode)) {
+        problem = "is a folder";
+    } else if (!S_ISREG(info.st_mode)) {
+        problem = "is not a regular file";
+    } else if (fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+        problem = std::strerror(errno);
+    } else {
+        size = static_cast<std::uint64_t>(info.st_size);
+        return fd;
+    }
+    close(fd);
+    return -1;
+}
+
+}  // namespace
+
+OpenedFile openForReading(const std::string& path) {
+    std::uint64_t size = 0;
+    std::string problem;
+    int fd = openRegularFile(path, size, problem);
+    if (fd < 0) throw IOError("cannot open: " + path);
     FilePtr stream(fdopen(fd, "rb"));
     if (!stream) {
         close(fd);
         throw IOError("cannot open: " + path);
     }
-    return {std::move(stream), static_cast<std::uint64_t>(info.st_size)};
+    return {std::move(stream), size};
+}
+
+std::string readProblem(const std::string& path) {
+    std::uint64_t size = 0;
+    std::string problem;
+    int fd = openRegularFile(path, size, problem);
+    if (fd >= 0) close(fd);
+    return problem;
 }
 
 std::string readFile(const std::string& path) {

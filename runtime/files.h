@@ -24,6 +24,11 @@ struct OpenedFile {
 // read it without end. Throws IOError "cannot open: " + path.
 OpenedFile openForReading(const std::string& path);
 
+// Why openForReading would refuse path, as a short phrase ("No such file or
+// directory", "Permission denied", "is a folder", "is not a regular file");
+// empty when it would open it.
+std::string readProblem(const std::string& path);
+
 // The whole file as bytes, through openForReading. Throws IOError
 // "cannot open: " + path when the file cannot be opened or is no regular
 // file, "cannot read: " + path when reading fails and "too large to read: "
