@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "engine/app_key.h"
+#include "engine/capacity.h"
 #include "engine/embedding.h"
 #include "engine/operations.h"
 #include "engine/payload.h"
@@ -47,7 +48,7 @@ bool hideFile(const std::string& carrierPath, const std::string& secretPath, con
 
     // The capacity rule looks at the carrier's file size, not its pixels; a
     // size that cannot be read escapes (the dispatcher read it a moment ago).
-    std::uint64_t need = 4 * static_cast<std::uint64_t>(payload.size()) + 31;
+    std::uint64_t need = carrierFileSizeNeeded(payload.size());
     if (fileSize(carrierPath) < need) {
         report(carrierTooSmallText(need));
         return false;

@@ -20,7 +20,7 @@
 #include "engine/payload.h"
 #include "fuzz/sandbox.h"
 #include "image/image.h"
-#include "image/report_line.h"
+#include "runtime/diagnostics.h"
 #include "runtime/files.h"
 
 using namespace stegdrop;
@@ -62,7 +62,7 @@ void makeFixtures(const fuzzing::Sandbox& box) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static fuzzing::Sandbox box;
     static bool ready = [] {
-        setCodecMessageStream(std::fopen("/dev/null", "w"));
+        setDiagnosticStream(std::fopen("/dev/null", "w"));
         makeFixtures(box);
         return true;
     }();

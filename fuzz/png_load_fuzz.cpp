@@ -9,7 +9,7 @@
 
 #include "fuzz/sandbox.h"
 #include "image/image.h"
-#include "image/report_line.h"
+#include "runtime/diagnostics.h"
 #include "runtime/files.h"
 
 using namespace stegdrop;
@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static fuzzing::Sandbox sandbox;
     static std::FILE* quiet = [] {
         std::FILE* devNull = std::fopen("/dev/null", "w");
-        setCodecMessageStream(devNull);
+        setDiagnosticStream(devNull);
         return devNull;
     }();
     (void)quiet;

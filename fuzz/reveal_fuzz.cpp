@@ -18,7 +18,7 @@
 #include "engine/payload.h"
 #include "fuzz/sandbox.h"
 #include "image/image.h"
-#include "image/report_line.h"
+#include "runtime/diagnostics.h"
 #include "runtime/files.h"
 
 using namespace stegdrop;
@@ -59,7 +59,7 @@ void revealUnder(const fuzzing::Sandbox& box, const std::string& imagePath, std:
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static fuzzing::Sandbox box;
     static std::FILE* quiet = std::fopen("/dev/null", "w");
-    setCodecMessageStream(quiet);
+    setDiagnosticStream(quiet);
 
     std::string_view bytes(reinterpret_cast<const char*>(data), size);
     Image image;
