@@ -30,6 +30,21 @@ bool hideFile(const std::string& carrierPath, const std::string& secretPath, con
     std::string outputName = "out-" + std::string(lastComponent(carrierPath));
     std::string outputPath = siblingPath(carrierPath, outputName);
 
+    // A secret too large for the carrier's file is refused from the two
+    // sizes alone, before a byte of it is read: a secret of hundreds of
+    // megabytes must not be read and copied into a payload only to be
+    // refused. Sizes that cannot be read are left to the steps below.
+    try {
+        std::uint64_t secretBytes = fileSize(secretPath);
+        std::uint64_t need =
+            carrierFileSizeNeeded(payloadLength(secretName.size(), secretBytes, !isDefaultKey(appKey())));
+        if (secretBytes > 0 && fileSize(carrierPath) < need) {
+            report(carrierTooSmallText(need));
+            return false;
+        }
+    } catch (const OSError&) {
+    }
+
     std::string content;
     try {
         content = readFile(secretPath);
