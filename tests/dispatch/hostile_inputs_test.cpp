@@ -147,6 +147,16 @@ TEST_F(HostileInput, FolderDroppedAsAFile) {
     EXPECT_EQ(entries(dir.path()), (std::vector<std::string>{"album.png", "photo.png"}));
 }
 
+TEST_F(HostileInput, FifoAndDeviceAreRefusedBeforeAByteIsRead) {
+    // Reading either would block or never end.
+    std::string image = carrier("photo.png");
+    std::string fifo = dir / "pipe.png";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    EXPECT_EQ(drop({fifo}), std::vector<std::string>{"Path and file name can only be in English - dl cannot open: " + fifo});
+    EXPECT_EQ(drop({"/dev/zero", image}), std::vector<std::string>{"cannot open: /dev/zero"});
+    EXPECT_EQ(entries(dir.path()), (std::vector<std::string>{"photo.png", "pipe.png"}));
+}
+
 TEST_F(HostileInput, SecretOfHundredsOfMebibytesIsRefusedWithoutBeingRead) {
     std::string image = carrier("photo.png");
     std::string secret = dir / "huge.bin";
