@@ -77,6 +77,17 @@ TEST(Files, AnythingButARegularFileIsRefusedBeforeItIsRead) {
     EXPECT_EQ(fileSize(dir.path()), 0u);
 }
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define STEGDROP_ADDRESS_SANITIZER 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(STEGDROP_ADDRESS_SANITIZER)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
 // Reads the file with the address space capped at 1 GiB; exits 0 when that
 // fails as a read failure naming the file.
 [[noreturn]] void readWithMemoryCapped(const std::string& path) {
@@ -92,6 +103,7 @@ TEST(Files, AnythingButARegularFileIsRefusedBeforeItIsRead) {
 }
 
 TEST(FilesDeathTest, AFileTooLargeForMemoryIsAReadFailure) {
+    if (kAddressSanitizer) GTEST_SKIP() << "the address-space cap cannot hold AddressSanitizer's shadow memory";
     TempDir dir;
     std::string path = dir.write("huge", "");
     std::filesystem::resize_file(path, std::uintmax_t{8} << 30);  // sparse: no disk used
