@@ -40,8 +40,10 @@ TEST_F(DropTarget, TargetIsLaidOutAsACOMObject) {
     void* out = &target;
     EXPECT_EQ(com->lpVtbl->QueryInterface(com, IID_IDropTarget, &out), E_NOINTERFACE);
     EXPECT_EQ(out, &target) << "nothing written";
-    EXPECT_EQ(com->lpVtbl->AddRef(com), 1u);
-    EXPECT_EQ(com->lpVtbl->Release(com), 1u);
+    const ULONG held = target.references;
+    EXPECT_GE(held, 1u) << "the window's own reference";
+    EXPECT_EQ(com->lpVtbl->AddRef(com), held + 1);
+    EXPECT_EQ(com->lpVtbl->Release(com), held);
 }
 
 TEST_F(DropTarget, CopyEffectFromDragEnterHoldsForTheWholeDrag) {
@@ -195,6 +197,8 @@ TEST_F(DropTarget, DisablingOrDestroyingRevokesTheRegistration) {
     EXPECT_EQ(RevokeDragDrop(handle), DRAGDROP_E_INVALIDHWND);
 }
 
+// The system still holds the target after Drop returns (it releases it
+// then): the object must outlive the window its handler destroyed.
 TEST_F(DropTarget, DropHandlerMayDestroyTheTargetWindow) {
     std::weak_ptr<wTextCtrl> watched = text;
     connect(*text, wEventDragEnter, [](wEvent& event) { static_cast<wDragDropEvent&>(event).mEffect = DROPEFFECT_COPY; });
