@@ -96,6 +96,24 @@ RECT maximizedRect(const MINMAXINFO& info) {
                 info.ptMaxPosition.y + info.ptMaxSize.y};
 }
 
+// Activation leaves a top-level window that is hidden or destroyed: the next
+// visible top-level window becomes active and each hears of the other; with
+// none left, the window is only told that it is no longer active.
+void passActivationOn(HWND leaving) {
+    WindowManager& m = manager();
+    if (m.active != leaving) return;
+    for (HWND other : std::vector<HWND>(m.topLevel)) {
+        Window* o = findWindow(other);
+        if (other != leaving && o && (o->style & WS_VISIBLE) && !o->destroying) {
+            SetActiveWindow(other);
+            return;
+        }
+    }
+    m.active = nullptr;
+    if (findWindow(leaving))
+        SendMessageW(leaving, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, IsIconic(leaving) ? 1 : 0), 0);
+}
+
 }  // namespace
 
 // ---- Tables ----------------------------------------------------------------------
@@ -502,31 +520,31 @@ HWND WINAPI CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName
     if (!w) return nullptr;
     w->created = true;
 
-    // The first WM_SIZE and WM_MOVE follow WM_CREATE.
-    SIZE client = clientSizeOf(handle);
-    SendMessageW(handle, WM_SIZE, SIZE_RESTORED, MAKELPARAM(static_cast<WORD>(client.cx), static_cast<WORD>(client.cy)));
-    if (!findWindow(handle)) return nullptr;
-    POINT origin = clientOriginOnScreen(handle);
+    // A child hears its first WM_SIZE and WM_MOVE right after WM_CREATE; a
+    // top-level window only when it is first shown, once activated, so that
+    // children created after it are there to be placed.
     if (child) {
+        SIZE client = clientSizeOf(handle);
+        SendMessageW(handle, WM_SIZE, SIZE_RESTORED,
+                     MAKELPARAM(static_cast<WORD>(client.cx), static_cast<WORD>(client.cy)));
+        if (!findWindow(handle)) return nullptr;
+        POINT origin = clientOriginOnScreen(handle);
         POINT parentOrigin = clientOriginOnScreen(parent);
-        origin = POINT{origin.x - parentOrigin.x, origin.y - parentOrigin.y};
+        SendMessageW(handle, WM_MOVE, 0,
+                     MAKELPARAM(static_cast<WORD>(origin.x - parentOrigin.x), static_cast<WORD>(origin.y - parentOrigin.y)));
+        if (!findWindow(handle)) return nullptr;
+    } else {
+        w->sizeAtFirstShow = true;
     }
-    SendMessageW(handle, WM_MOVE, 0, MAKELPARAM(static_cast<WORD>(origin.x), static_cast<WORD>(origin.y)));
-    if (!findWindow(handle)) return nullptr;
 
     if (child && !(exStyle & WS_EX_NOPARENTNOTIFY))
-        SendMessageW(parent, WM_PARENTNOTIFY, MAKEWPARAM(static_cast<WORD>(WM_CREATE), static_cast<WORD>(w->id)),
+        SendMessageW(parent, WM_PARENTNOTIFY, MAKEWPARAM(static_cast<WORD>(WM_CREATE), static_cast<WORD>(findWindow(handle)->id)),
                      reinterpret_cast<LPARAM>(handle));
     if (!findWindow(handle)) return nullptr;
 
-    if (wantVisible) {
-        if (child) {
-            findWindow(handle)->style |= WS_VISIBLE;
-            InvalidateRect(handle, nullptr, TRUE);
-        } else {
-            ShowWindow(handle, SW_SHOW);
-        }
-    }
+    // A window created visible is shown as ShowWindow shows it: WM_SHOWWINDOW
+    // first, then the position change (and activation for a top-level one).
+    if (wantVisible) ShowWindow(handle, SW_SHOW);
     return findWindow(handle) ? handle : nullptr;
 }
 
@@ -579,9 +597,16 @@ BOOL WINAPI DestroyWindow(HWND window) {
     w = findWindow(window);
     if (!w) return TRUE;
 
-    if (w->style & WS_VISIBLE)
+    // A visible window is hidden first, as ShowWindow(SW_HIDE) hides it; an
+    // active top-level window hands the activation on while it is hidden.
+    if (w->style & WS_VISIBLE) {
+        SendMessageW(window, WM_SHOWWINDOW, FALSE, 0);
+        if (!findWindow(window)) return TRUE;
         SetWindowPos(window, nullptr, 0, 0, 0, 0,
                      SWP_HIDEWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    if (!findWindow(window)) return TRUE;
+    passActivationOn(window);
     w = findWindow(window);
     if (!w) return TRUE;
     if (w->parent && !(w->exStyle & WS_EX_NOPARENTNOTIFY))
@@ -589,23 +614,13 @@ BOOL WINAPI DestroyWindow(HWND window) {
                      MAKEWPARAM(static_cast<WORD>(WM_DESTROY), static_cast<WORD>(w->id)),
                      reinterpret_cast<LPARAM>(window));
 
-    // Focus, capture and activation leave the windows that go.
+    // Focus and capture leave the windows that go.
     WindowManager& m = manager();
     if (m.focus && isDescendantOrSelf(m.focus, window)) {
         Window* again = findWindow(window);
         SetFocus(again && again->parent ? again->parent : nullptr);
     }
     if (m.capture && isDescendantOrSelf(m.capture, window)) ReleaseCapture();
-    if (m.active == window) {
-        m.active = nullptr;
-        for (HWND other : m.topLevel) {
-            Window* o = findWindow(other);
-            if (other != window && o && (o->style & WS_VISIBLE) && !o->destroying) {
-                SetActiveWindow(other);
-                break;
-            }
-        }
-    }
 
     if (!findWindow(window)) return TRUE;
     sendDestroyTopDown(window);
@@ -933,11 +948,20 @@ BOOL WINAPI SetWindowPos(HWND window, HWND insertAfter, int x, int y, int cx, in
         displayBackend().windowMoved(window, w->rect);
     }
 
+    // A top-level window placed without SWP_NOACTIVATE becomes active before
+    // it hears that it moved; a hidden one hands the activation on.
+    if (!w->parent && nowVisible && !(pos.flags & SWP_NOACTIVATE) && manager().active != window) {
+        SetActiveWindow(window);
+        w = findWindow(window);
+        if (!w) return FALSE;
+    }
+
     pos.x = w->rect.left;
     pos.y = w->rect.top;
     pos.cx = width(w->rect);
     pos.cy = height(w->rect);
     SendMessageW(window, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&pos));
+    if (wasVisible && !nowVisible && findWindow(window) && !findWindow(window)->parent) passActivationOn(window);
     return TRUE;
 }
 
@@ -962,7 +986,6 @@ BOOL WINAPI ShowWindow(HWND window, int command) {
             Window* again = findWindow(window);
             SetFocus(again && again->parent ? again->parent : nullptr);
         }
-        if (m.active == window) m.active = nullptr;
         return wasVisible;
     }
 
@@ -1020,6 +1043,19 @@ BOOL WINAPI ShowWindow(HWND window, int command) {
             SetActiveWindow(window);
         else
             bringToTop(window);
+    }
+
+    // The first show of a top-level window tells it its size and place, now
+    // that it is active and has the focus.
+    w = findWindow(window);
+    if (w && w->sizeAtFirstShow) {
+        w->sizeAtFirstShow = false;
+        SIZE client = clientSizeOf(window);
+        const WPARAM kind = (w->style & WS_MINIMIZE) ? SIZE_MINIMIZED : (w->style & WS_MAXIMIZE) ? SIZE_MAXIMIZED : SIZE_RESTORED;
+        SendMessageW(window, WM_SIZE, kind, MAKELPARAM(static_cast<WORD>(client.cx), static_cast<WORD>(client.cy)));
+        if (!findWindow(window)) return wasVisible;
+        POINT origin = clientOriginOnScreen(window);
+        SendMessageW(window, WM_MOVE, 0, MAKELPARAM(static_cast<WORD>(origin.x), static_cast<WORD>(origin.y)));
     }
     return wasVisible;
 }
