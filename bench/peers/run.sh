@@ -66,8 +66,8 @@ largest() {  # tool carrier secret-name
   esac
 }
 
-echo "Date: $(date -u '+%Y-%m-%d %H:%M UTC'); machine: $(nproc) cores, $(sed -n 's/^model name\s*: //p' /proc/cpuinfo | head -1), $(free -g | awk '/Mem:/ {print $2}') GiB"
-echo "stegosuite $(dpkg-query -W -f='${Version}' stegosuite), stepic $(dpkg-query -W -f='${Version}' stepic), stegdrop $(git rev-parse --short HEAD)"
+echo "- Date: $(date -u '+%Y-%m-%d %H:%M UTC'); machine: $(nproc) cores, $(sed -n 's/^model name\s*: //p' /proc/cpuinfo | head -1), $(free -g | awk '/Mem:/ {print $2}') GiB; load average at the start: $(cut -d' ' -f1 /proc/loadavg)"
+echo "- stegosuite $(dpkg-query -W -f='${Version}' stegosuite), stepic $(dpkg-query -W -f='${Version}' stepic), stegdrop $(git rev-parse --short HEAD)"
 echo
 echo "| tool | carrier | secret | hide | reveal | byte for byte | largest secret for the carrier |"
 echo "|---|---|---|---|---|---|---|"
