@@ -103,7 +103,8 @@ TEST_F(Events, HandlerMayRemoveALaterSystemConnectionWhileThePassRuns) {
     auto [frame, panel] = frameWithPanel();
     std::vector<std::string> ran;
     wConnection later;
-    connectSystem(*panel, kCustom, [&](wEvent&) {
+    // Structured bindings are captured through init-captures (clang 14).
+    connectSystem(*panel, kCustom, [&, &panel = panel](wEvent&) {
         ran.push_back("first");
         disconnectSystem(*panel, later);
     });
@@ -141,11 +142,11 @@ TEST_F(Events, CommandEventsClimbToTheTopWhileOtherEventsStay) {
     wWindow* targetSeen = nullptr;
     for (auto [window, name] : {std::pair<wWindow*, const char*>{inner.get(), "inner"}, {panel.get(), "panel"},
                                 {frame.get(), "frame"}}) {
-        connect(*window, kCommand, [&ran, name](wEvent& event) {
+        connect(*window, kCommand, [&ran, name = name](wEvent& event) {
             ran.push_back(name);
             event.skip();
         });
-        connect(*window, wEventSize, [&ran, name](wEvent& event) {
+        connect(*window, wEventSize, [&ran, name = name](wEvent& event) {
             ran.push_back(std::string(name) + " size");
             event.skip();
         });
@@ -248,7 +249,7 @@ TEST_F(Events, ThrowingHandlerShowsTheErrorBoxAndTheWindowGoesOn) {
 TEST_F(Events, HookSeesWhatTheHandlersLeaveAndCanAnswerInsteadOfTheDefault) {
     auto [frame, panel] = frameWithPanel();
     std::vector<UINT> hooked;
-    panel->setHookProc([&](wWindow& window, UINT msg, WPARAM, LPARAM) {
+    panel->setHookProc([&, &panel = panel](wWindow& window, UINT msg, WPARAM, LPARAM) {
         EXPECT_EQ(&window, panel.get());
         if (msg == kCustom || msg == kCustom + 1) hooked.push_back(msg);
         return msg == WM_GETTEXTLENGTH;  // answered: the default processing is skipped

@@ -340,7 +340,11 @@ TEST_F(Windows, TextControlFallsBackToEditWithoutTheRichEditLibrary) {
             platform::withholdLibrary("msftedit");
             auto frame = wFrame::create(nullptr, "Frame");
             auto text = wTextCtrl::create(*frame, 1, "", 0, 0, 50, 50, ES_MULTILINE, wExRichEdit);
-            std::exit(text->mRich || text->className() != "Edit" ? 2 : 0);
+            const bool fellBack = !text->mRich && text->className() == "Edit";
+            // Windows left alive at exit would leave their controls' data
+            // to the leak checker of the sanitizer build.
+            DestroyWindow(frame->mHwnd);
+            std::exit(fellBack ? 0 : 2);
         },
         ::testing::ExitedWithCode(0), "");
 }
