@@ -57,17 +57,20 @@ bool hideFile(const std::string& carrierPath, const std::string& secretPath, con
         return false;
     }
 
-    std::string payload = buildPayload(secretName, content, appKey());
-    content.clear();
-    content.shrink_to_fit();
-
     // The capacity rule looks at the carrier's file size, not its pixels; a
     // size that cannot be read escapes (the dispatcher read it a moment ago).
-    std::uint64_t need = carrierFileSizeNeeded(payload.size());
+    // The payload's length is known before it is built, so a secret far too
+    // large for the carrier is refused without building it.
+    std::uint64_t need =
+        carrierFileSizeNeeded(payloadLength(secretName.size(), content.size(), !isDefaultKey(appKey())));
     if (fileSize(carrierPath) < need) {
         report(carrierTooSmallText(need));
         return false;
     }
+
+    std::string payload = buildPayload(secretName, content, appKey());
+    content.clear();
+    content.shrink_to_fit();
 
     Image image;
     try {

@@ -1,9 +1,10 @@
 #pragma once
-// Diagnostics: the internal messages of the PNG codec, one line each, meant
-// for whoever runs the program from a terminal rather than for the user of
-// the window. They go to standard output, which nobody sees in the windowed
-// program; the command-line tool moves them to standard error, so that its
-// standard output carries only the results a script reads.
+// Diagnostics: the internal messages of the PNG codec and of the layout
+// solver, one line each, meant for whoever runs the program from a terminal
+// rather than for the user of the window. They go to standard output, which
+// nobody sees in the windowed program; the command-line tool moves them to
+// standard error, so that its standard output carries only the results a
+// script reads.
 
 #include <cstdio>
 #include <string_view>

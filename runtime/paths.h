@@ -9,10 +9,15 @@
 namespace stegdrop {
 
 // The characters that end a path component, and the one put between a folder
-// and a name when joining. The one place that differs between Windows ("\/"
-// and "\") and this platform.
+// and a name when joining: the one place that differs between Windows and
+// this platform.
+#ifdef _WIN32
+inline constexpr std::string_view kPathSeparators = "\\/";
+inline constexpr char kPathSeparator = '\\';
+#else
 inline constexpr std::string_view kPathSeparators = "/";
 inline constexpr char kPathSeparator = '/';
+#endif
 
 // Everything after the last separator (the whole path when there is none).
 std::string_view lastComponent(std::string_view path);
