@@ -74,6 +74,7 @@ FARPROC findFunction(HMODULE module, const std::string& name) {
 }
 
 void bindPlatform() {
+    for (LoadedLibrary& entry : libraries) entry.handle = nullptr;
 #define TOOLKIT_BIND(libraryName, function) bind(api::function, #libraryName, #function);
     TOOLKIT_BOUND_FUNCTIONS(TOOLKIT_BIND)
 #undef TOOLKIT_BIND

@@ -229,14 +229,38 @@ namespace {
 
 wDropTarget& targetOf(IDropTarget* self) { return *reinterpret_cast<wDropTarget*>(self); }
 
+ULONG STDMETHODCALLTYPE addRef(IDropTarget* self) { return ++targetOf(self).references; }
+
+ULONG STDMETHODCALLTYPE release(IDropTarget* self) {
+    const ULONG left = --targetOf(self).references;
+    if (left == 0) delete &targetOf(self);
+    return left;
+}
+
+// A handler may destroy the window or replace its drop target: each
+// callback holds both until it has written its answer.
+class Hold {
+public:
+    explicit Hold(wDropTarget& target) : mTarget(target) {
+        addRef(asCom(target));
+        if (target.self != nullptr) mWindow = target.self->shared_from_this();
+    }
+    ~Hold() { release(asCom(mTarget)); }
+    Hold(const Hold&) = delete;
+    Hold& operator=(const Hold&) = delete;
+
+    static IDropTarget* asCom(wDropTarget& target) { return reinterpret_cast<IDropTarget*>(&target); }
+
+private:
+    wDropTarget& mTarget;
+    std::shared_ptr<wWindow> mWindow;
+};
+
 // Raises one drag event on the target's window, with the data when given.
 // The effect changes only when a handler processed the event.
 bool raiseDragEvent(wDropTarget& target, UINT msg, IDataObject* data) {
-    // A handler may destroy the window or replace its drop target: hold both.
+    if (target.self == nullptr || target.self->destroyed()) return false;
     wWindow& window = *target.self;
-    const std::shared_ptr<wWindow> keepWindow = window.shared_from_this();
-    const std::shared_ptr<wDropTarget> keepTarget = window.mDropTarget;
-
     std::unique_ptr<wEvent> event = makeEvent(window, msg, 0, 0, window.mHwnd);
     auto& drag = static_cast<wDragDropEvent&>(*event);
     std::optional<wDataObject> borrowed;
@@ -249,12 +273,9 @@ bool raiseDragEvent(wDropTarget& target, UINT msg, IDataObject* data) {
 
 HRESULT STDMETHODCALLTYPE queryInterface(IDropTarget*, REFIID, void**) { return E_NOINTERFACE; }
 
-// The window owns the object: counting references would change nothing.
-ULONG STDMETHODCALLTYPE addRef(IDropTarget*) { return 1; }
-ULONG STDMETHODCALLTYPE release(IDropTarget*) { return 1; }
-
 HRESULT STDMETHODCALLTYPE dragEnter(IDropTarget* self, IDataObject* data, DWORD, POINTL, DWORD* effect) {
     wDropTarget& target = targetOf(self);
+    const Hold hold(target);
     target.effect = DROPEFFECT_NONE;
     raiseDragEvent(target, wEventDragEnter, data);
     if (effect != nullptr) *effect = target.effect;
@@ -263,17 +284,21 @@ HRESULT STDMETHODCALLTYPE dragEnter(IDropTarget* self, IDataObject* data, DWORD,
 
 HRESULT STDMETHODCALLTYPE dragOver(IDropTarget* self, DWORD, POINTL, DWORD* effect) {
     wDropTarget& target = targetOf(self);
+    const Hold hold(target);
     raiseDragEvent(target, wEventDragOver, nullptr);
     if (effect != nullptr) *effect = target.effect;
     return S_OK;
 }
 
 HRESULT STDMETHODCALLTYPE dragLeave(IDropTarget* self) {
-    return raiseDragEvent(targetOf(self), wEventDragLeave, nullptr) ? 1 : S_OK;
+    wDropTarget& target = targetOf(self);
+    const Hold hold(target);
+    return raiseDragEvent(target, wEventDragLeave, nullptr) ? 1 : S_OK;
 }
 
 HRESULT STDMETHODCALLTYPE drop(IDropTarget* self, IDataObject* data, DWORD, POINTL, DWORD* effect) {
     wDropTarget& target = targetOf(self);
+    const Hold hold(target);
     raiseDragEvent(target, wEventDrop, data);
     if (effect != nullptr) *effect = target.effect;
     return S_OK;
@@ -288,13 +313,15 @@ HRESULT setDropTarget(wWindow& window, bool enable) {
     }
     if (!enable) return S_OK;
 
-    auto target = std::make_shared<wDropTarget>();
-    target->vtbl = IDropTargetVtbl{queryInterface, addRef, release, dragEnter, dragOver, dragLeave, drop};
+    // The window's reference: given back (not deleted) when the window lets go.
+    auto* target = new wDropTarget{nullptr, {queryInterface, addRef, release, dragEnter, dragOver, dragLeave, drop},
+                                   &window, DROPEFFECT_NONE, 1};
     target->lpVtbl = &target->vtbl;
-    target->self = &window;
-    target->effect = DROPEFFECT_NONE;
-    window.mDropTarget = target;
-    return RegisterDragDrop(window.mHwnd, reinterpret_cast<IDropTarget*>(target.get()));
+    window.mDropTarget = std::shared_ptr<wDropTarget>(target, [](wDropTarget* held) {
+        held->self = nullptr;
+        release(reinterpret_cast<IDropTarget*>(held));
+    });
+    return RegisterDragDrop(window.mHwnd, reinterpret_cast<IDropTarget*>(target));
 }
 
 }  // namespace toolkit

@@ -48,12 +48,17 @@ public:
 inline bool isFiles(const wDataObject& data) { return data.isFiles(); }
 inline std::vector<std::string> getFiles(const wDataObject& data) { return data.getFiles(); }
 
-// The COM object registered for a drop-target window.
+// The COM object registered for a drop-target window. It counts its
+// references for real: the window holds one, and the system holds its own
+// while it may still call (during a drag and after a drop), so a window
+// destroyed by its own drop handler leaves the object valid until the
+// system lets go. `self` is cleared when the window goes.
 struct wDropTarget {
     const IDropTargetVtbl* lpVtbl;  // points at vtbl below
     IDropTargetVtbl vtbl;
     wWindow* self;
     DWORD effect;  // the effect chosen during the current drag
+    ULONG references;
 };
 
 // Makes the window a drop target (or stops it being one). A window that is
