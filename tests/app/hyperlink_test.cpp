@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/headless/driver.h"
-#include "platform/shell32.h"
+#include "platform/shell32/shell32.h"
 
 namespace stegdrop {
 namespace {

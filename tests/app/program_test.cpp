@@ -14,7 +14,7 @@
 #include "engine/app_key.h"
 #include "engine/operations.h"
 #include "platform/headless/driver.h"
-#include "platform/shell32.h"
+#include "platform/shell32/shell32.h"
 #include "runtime/clock.h"
 #include "runtime/files.h"
 #include "tests/app/program_screen.h"
@@ -71,7 +71,10 @@ TEST_F(Program, ShowsTheDecipheredTextsCentredAndRunsUnderItsOwnFileName) {
                   EXPECT_EQ(screen.supportLink->text(), "support@stegdrop.example");
                   EXPECT_EQ(screen.supportLink->mUrl, "mailto:support@stegdrop.example");
                   EXPECT_EQ(screen.label->text(), " Go home:");
-                  EXPECT_EQ(screen.text->value(), std::string(kInstructionText));
+                  std::string shown = screen.text->value();
+                  std::erase(shown, '\r');  // a rich edit control reads back CR LF
+                  EXPECT_EQ(shown, std::string(kInstructionText));
+                  EXPECT_TRUE(screen.text->mRich);
                   EXPECT_EQ(screen.statusLine(), "") << "empty until the first drop";
                   EXPECT_TRUE(IsWindowVisible(screen.frame->handle()));
                   RECT frame{};
