@@ -7,12 +7,15 @@
 namespace platform::x11 {
 namespace {
 
-// Windows' user-interface faces become the desktop's sans-serif face.
+// Windows' user-interface faces become Liberation Sans, whose widths are
+// close to theirs (the desktop's usual sans-serif face is wider, and a
+// window laid out for Windows' text would overflow); other faces are asked
+// for by name, with sans-serif behind each.
 std::string familyFor(std::u16string_view face) {
     static const std::u16string_view generic[] = {u"", u"System", u"MS Shell Dlg", u"MS Shell Dlg 2", u"Segoe UI",
                                                   u"Tahoma", u"Microsoft Sans Serif", u"MS Sans Serif"};
     for (auto name : generic)
-        if (face == name) return "sans-serif";
+        if (face == name) return "Liberation Sans";
     return toUtf8(face);
 }
 
@@ -37,7 +40,8 @@ XftFont* FontCache::font(const LOGFONTW& log, double scale) {
     if (auto it = fonts_.find(key); it != fonts_.end()) return it->second;
     const std::string family = familyFor(face);
     const int weight = log.lfWeight >= 600 ? XFT_WEIGHT_BOLD : log.lfWeight >= 500 ? XFT_WEIGHT_MEDIUM : XFT_WEIGHT_MEDIUM - 20;
-    XftFont* font = XftFontOpen(display_, screen_, XFT_FAMILY, XftTypeString, family.c_str(), XFT_PIXEL_SIZE,
+    XftFont* font = XftFontOpen(display_, screen_, XFT_FAMILY, XftTypeString, family.c_str(), XFT_FAMILY,
+                                XftTypeString, "sans-serif", XFT_PIXEL_SIZE,
                                 XftTypeDouble, pixels, XFT_WEIGHT, XftTypeInteger, weight, XFT_SLANT, XftTypeInteger,
                                 log.lfItalic ? XFT_SLANT_ITALIC : XFT_SLANT_ROMAN, nullptr);
     if (!font) font = XftFontOpenName(display_, screen_, "sans-serif");

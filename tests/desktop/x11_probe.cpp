@@ -7,8 +7,10 @@
 //   x11_probe drag X Y FILE...       drags the files to root point X,Y
 //   x11_probe pixel TITLE X Y        prints the colour at a client point, #rrggbb
 //   x11_probe shot TITLE OUT.png     writes a screenshot of the window
+//   x11_probe ink TITLE X Y W H      counts the dark pixels (text) of a client rectangle
 //
-// `where`, `pixel` and `shot` wait up to ten seconds for the window. `drag`
+// TITLE may also be "class:" and the window's WM_CLASS class. `where`,
+// `pixel`, `ink` and `shot` wait up to ten seconds for the window. `drag`
 // prints "status accept=N" for the answer to its position and, after a drop,
 // "finished accepted=N"; it exits 0 when the drop was accepted, 2 when the
 // target refused it, 1 on a failure.
@@ -19,6 +21,8 @@
 #include <png.h>
 #include <poll.h>
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -33,6 +37,18 @@ using Clock = std::chrono::steady_clock;
 Display* display = nullptr;
 
 Atom atom(const char* name) { return XInternAtom(display, name, False); }
+
+// A window's title, or "class:" and its WM_CLASS class, to find it by either.
+std::string windowClass(Window window) {
+    XClassHint hint{};
+    std::string name;
+    if (XGetClassHint(display, window, &hint)) {
+        if (hint.res_class) name = std::string("class:") + hint.res_class;
+        XFree(hint.res_name);
+        XFree(hint.res_class);
+    }
+    return name;
+}
 
 std::string windowTitle(Window window) {
     Atom type;
@@ -61,7 +77,7 @@ Window findByTitle(Window under, const std::string& title) {
     for (unsigned int i = 0; i < count && !found; ++i) {
         XWindowAttributes attributes;
         if (XGetWindowAttributes(display, children[i], &attributes) && attributes.map_state == IsViewable &&
-            windowTitle(children[i]) == title)
+            (windowTitle(children[i]) == title || windowClass(children[i]) == title))
             found = children[i];
         else
             found = findByTitle(children[i], title);
@@ -282,12 +298,28 @@ int main(int argc, char** argv) {
         XDestroyImage(image);
         return 0;
     }
+    if (command == "ink" && argc == 7) {
+        XImage* image = imageOf(waitForWindow(argv[2]));
+        const int left = std::atoi(argv[3]), top = std::atoi(argv[4]);
+        const int right = std::min(image->width, left + std::atoi(argv[5]));
+        const int bottom = std::min(image->height, top + std::atoi(argv[6]));
+        int dark = 0;
+        for (int y = std::max(0, top); y < bottom; ++y)
+            for (int x = std::max(0, left); x < right; ++x) {
+                const unsigned long rgb = rgbAt(image, x, y);
+                if (((rgb >> 16) & 0xFF) + ((rgb >> 8) & 0xFF) + (rgb & 0xFF) < 3 * 128) ++dark;
+            }
+        std::printf("%d\n", dark);
+        XDestroyImage(image);
+        return 0;
+    }
     if (command == "shot" && argc == 4) {
         XImage* image = imageOf(waitForWindow(argv[2]));
         const bool written = writePng(image, argv[3]);
         XDestroyImage(image);
         return written ? 0 : 1;
     }
-    std::fprintf(stderr, "usage: x11_probe where TITLE | drag X Y FILE... | pixel TITLE X Y | shot TITLE OUT.png\n");
+    std::fprintf(stderr,
+                 "usage: x11_probe where TITLE | drag X Y FILE... | pixel TITLE X Y | ink TITLE X Y W H | shot TITLE OUT.png\n");
     return 1;
 }
