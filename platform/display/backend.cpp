@@ -28,7 +28,9 @@ const BackendEntry kBackends[] = {
     {"headless", startHeadless},
 };
 
-std::unique_ptr<DisplayBackend> chooseBackend() {
+}  // namespace
+
+std::unique_ptr<DisplayBackend> chooseDisplayBackend() {
     const char* forced = std::getenv("STEGDROP_DISPLAY_BACKEND");
     if (forced && *forced) {
         for (const BackendEntry& entry : kBackends) {
@@ -55,6 +57,8 @@ std::unique_ptr<DisplayBackend> chooseBackend() {
     return startHeadless(reasons);
 }
 
+namespace {
+
 std::unique_ptr<DisplayBackend>& current() {
     static std::unique_ptr<DisplayBackend> backend;
     return backend;
@@ -69,10 +73,12 @@ FontMetrics DisplayBackend::fontMetrics(const LOGFONTW& font) const {
 }
 
 DisplayBackend& displayBackend() {
-    if (!current()) current() = chooseBackend();
+    if (!current()) current() = chooseDisplayBackend();
     return *current();
 }
 
 void setDisplayBackend(std::unique_ptr<DisplayBackend> backend) { current() = std::move(backend); }
+
+DisplayBackend* installedDisplayBackend() { return current().get(); }
 
 }  // namespace platform

@@ -103,5 +103,9 @@ public:
 // STEGDROP_DISPLAY_BACKEND names one to force.
 DisplayBackend& displayBackend();
 void setDisplayBackend(std::unique_ptr<DisplayBackend> backend);
+// The backend installed so far, or null; chooses none.
+DisplayBackend* installedDisplayBackend();
+// The choice displayBackend() makes on first use, made anew (for tests).
+std::unique_ptr<DisplayBackend> chooseDisplayBackend();
 
 }  // namespace platform

@@ -156,9 +156,6 @@ private:
     std::vector<std::string> paths_;
 };
 
-// Parses a text/uri-list: the paths of its file: URIs, percent-decoded, in order.
-std::vector<std::string> pathsOfUriList(std::string_view list);
-
 // Runs the desktop's opener for ShellExecuteW (platform/x11/open_target.cpp).
 void installDesktopOpener();
 
