@@ -43,4 +43,19 @@ set -e
 grep -qx "status accept=0" "$work/refused.out" || fail "label status: $(cat "$work/refused.out")"
 
 kill -0 "$program_pid" || fail "the sample ended: $(cat "$work/sample.err")"
+kill "$program_pid"
+
+# On a denser screen (Xft.dpi 192) the whole window is drawn at twice the
+# size, text included, and keeps its layout.
+"$probe" set-dpi 192
+start_program dense "$sample"
+for _ in $(seq 100); do
+  read -r x y width height < <("$probe" where "Platform sample") && [[ $width != 404 ]] && break
+  sleep 0.05
+done
+[[ $width == 808 && $height == 582 ]] || fail "at 192 DPI the client area is ${width}x$height"
+sleep 0.3
+[[ $("$probe" pixel "Platform sample" 200 300) == "#ffffff" ]] || fail "at 192 DPI the text area is not white"
+[[ $("$probe" ink "Platform sample" 16 16 400 40) -gt 400 ]] || fail "at 192 DPI the label shows no text"
+[[ -z ${STEGDROP_DENSE_SCREENSHOT:-} ]] || "$probe" shot "Platform sample" "$STEGDROP_DENSE_SCREENSHOT"
 echo "1 passed, 0 failed"

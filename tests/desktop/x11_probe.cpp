@@ -8,6 +8,7 @@
 //   x11_probe pixel TITLE X Y        prints the colour at a client point, #rrggbb
 //   x11_probe shot TITLE OUT.png     writes a screenshot of the window
 //   x11_probe ink TITLE X Y W H      counts the dark pixels (text) of a client rectangle
+//   x11_probe set-dpi DPI            sets Xft.dpi for programs started afterwards
 //
 // TITLE may also be "class:" and the window's WM_CLASS class. `where`,
 // `pixel`, `ink` and `shot` wait up to ten seconds for the window. `drag`
@@ -296,6 +297,13 @@ int main(int argc, char** argv) {
         XImage* image = imageOf(waitForWindow(argv[2]));
         std::printf("#%06lx\n", rgbAt(image, std::atoi(argv[3]), std::atoi(argv[4])));
         XDestroyImage(image);
+        return 0;
+    }
+    if (command == "set-dpi" && argc == 3) {
+        const std::string resources = std::string("Xft.dpi:\t") + argv[2] + "\n";
+        XChangeProperty(display, DefaultRootWindow(display), XA_RESOURCE_MANAGER, XA_STRING, 8, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(resources.data()), static_cast<int>(resources.size()));
+        XSync(display, False);
         return 0;
     }
     if (command == "ink" && argc == 7) {
