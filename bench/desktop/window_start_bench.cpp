@@ -43,8 +43,9 @@ public:
         if (poll(&wait, 1, 10000) <= 0 || read(fds[0], number, sizeof number - 1) <= 0)
             throw std::runtime_error("Xvfb did not start");
         close(fds[0]);
-        name_ = ":";
-        name_ += std::to_string(std::atoi(number));
+        char name[24];
+        std::snprintf(name, sizeof name, ":%d", std::atoi(number));
+        name_ = name;
         display_ = XOpenDisplay(name_.c_str());
         if (!display_) throw std::runtime_error("cannot open " + name_);
     }
