@@ -65,4 +65,27 @@ set -e
 [[ $refused == 2 ]] && grep -qx "status accept=0" "$work/label.out" || fail "a drop on the label: $(cat "$work/label.out")"
 
 kill -0 "$program_pid" || fail "the program ended: $(cat "$work/app.err")"
+
+# The window manager makes the window larger: the text area and the status
+# bar follow the new size.
+"$probe" resize "$window" 600 420
+for _ in $(seq 50); do
+  read -r x y width height < <("$probe" where "$window")
+  [[ $width == 600 ]] && break
+  sleep 0.1
+done
+sleep 0.3
+[[ $width == 600 && $height == 420 ]] || fail "resized to ${width}x$height"
+[[ $("$probe" pixel "$window" 580 20) == "#ffffff" ]] || fail "the text area did not grow"
+[[ $("$probe" pixel "$window" 300 417) == "#f0f0f0" ]] || fail "the status bar is not along the new bottom"
+[[ $("$probe" ink "$window" 0 400 600 20) -gt 20 ]] || fail "the status bar lost its line"
+
+# Its close button ends the program with exit code 0.
+"$probe" close "$window"
+for _ in $(seq 50); do kill -0 "$program_pid" 2>/dev/null || break; sleep 0.1; done
+set +e
+wait "$program_pid"
+code=$?
+set -e
+[[ $code == 0 ]] || fail "closing the window ended the program with $code: $(cat "$work/app.err")"
 echo "1 passed, 0 failed"

@@ -9,6 +9,8 @@
 //   x11_probe shot TITLE OUT.png     writes a screenshot of the window
 //   x11_probe ink TITLE X Y W H      counts the dark pixels (text) of a client rectangle
 //   x11_probe set-dpi DPI            sets Xft.dpi for programs started afterwards
+//   x11_probe resize TITLE W H       resizes the window, as a window manager does
+//   x11_probe close TITLE            presses the window's close button (WM_DELETE_WINDOW)
 //
 // TITLE may also be "class:" and the window's WM_CLASS class. `where`,
 // `pixel`, `ink` and `shot` wait up to ten seconds for the window. `drag`
@@ -299,6 +301,25 @@ int main(int argc, char** argv) {
         XDestroyImage(image);
         return 0;
     }
+    if (command == "resize" && argc == 5) {
+        XResizeWindow(display, waitForWindow(argv[2]), static_cast<unsigned>(std::atoi(argv[3])),
+                      static_cast<unsigned>(std::atoi(argv[4])));
+        XSync(display, False);
+        return 0;
+    }
+    if (command == "close" && argc == 3) {
+        const Window window = waitForWindow(argv[2]);
+        XEvent event{};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = window;
+        event.xclient.message_type = atom("WM_PROTOCOLS");
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = static_cast<long>(atom("WM_DELETE_WINDOW"));
+        event.xclient.data.l[1] = CurrentTime;
+        XSendEvent(display, window, False, NoEventMask, &event);
+        XSync(display, False);
+        return 0;
+    }
     if (command == "set-dpi" && argc == 3) {
         const std::string resources = std::string("Xft.dpi:\t") + argv[2] + "\n";
         XChangeProperty(display, DefaultRootWindow(display), XA_RESOURCE_MANAGER, XA_STRING, 8, PropModeReplace,
@@ -328,6 +349,7 @@ int main(int argc, char** argv) {
         return written ? 0 : 1;
     }
     std::fprintf(stderr,
-                 "usage: x11_probe where TITLE | drag X Y FILE... | pixel TITLE X Y | ink TITLE X Y W H | shot TITLE OUT.png\n");
+                 "usage: x11_probe where TITLE | drag X Y FILE... | pixel TITLE X Y | ink TITLE X Y W H | shot TITLE OUT.png"
+                 " | set-dpi DPI | resize TITLE W H | close TITLE\n");
     return 1;
 }
