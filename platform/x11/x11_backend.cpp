@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -54,6 +55,16 @@ Cursor systemPointerShape(Display* display, WORD id) {
     return XCreateFontCursor(display, shape);
 }
 
+// Requests about windows of other programs (a drag source that went away)
+// can fail; Xlib's default answer to an error is to end the program, so the
+// error is noted and the request left undone instead.
+int noteError(Display* display, XErrorEvent* error) {
+    char text[256] = {};
+    XGetErrorText(display, error->error_code, text, sizeof text - 1);
+    std::fprintf(stderr, "stegdrop: X request %d failed: %s\n", error->request_code, text);
+    return 0;
+}
+
 std::string programName() {
     std::error_code error;
     const auto path = std::filesystem::read_symlink("/proc/self/exe", error);
@@ -83,6 +94,7 @@ X11Backend::X11Backend(Display* display)
       visual_(DefaultVisual(display, screen_)),
       colormap_(DefaultColormap(display, screen_)),
       depth_(DefaultDepth(display, screen_)) {
+    XSetErrorHandler(noteError);
     gc_ = XCreateGC(display_, root_, 0, nullptr);
     const double dpi = desktopDpi(display_);
     if (dpi > 96.0) scale_ = dpi / 96.0;
