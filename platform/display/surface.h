@@ -23,7 +23,9 @@ PaintTarget paintTargetOf(HWND window);
 // An edge drawn outside a child window's client area, in its top-level
 // window's client coordinates (`outer` is the child's window rectangle).
 struct EdgeBox {
-    enum class Kind { sunken, flat } kind;  // WS_EX_CLIENTEDGE: a 2-pixel sunken edge; WS_BORDER: a line
+    // WS_EX_CLIENTEDGE: a 2-pixel sunken edge; WS_EX_STATICEDGE: a 1-pixel
+    // sunken one; WS_BORDER: a line.
+    enum class Kind { sunken, staticEdge, line } kind;
     RECT outer;
     RECT clip;
 };

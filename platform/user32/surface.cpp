@@ -46,8 +46,10 @@ void collectEdges(HWND window, POINT parentOffset, RECT parentClip, std::vector<
                          parentOffset.y + c->rect.bottom};
         if (c->exStyle & WS_EX_CLIENTEDGE)
             out.push_back(EdgeBox{EdgeBox::Kind::sunken, outer, parentClip});
-        else if ((c->style & WS_BORDER) || (c->exStyle & WS_EX_STATICEDGE))
-            out.push_back(EdgeBox{EdgeBox::Kind::flat, outer, parentClip});
+        else if (c->exStyle & WS_EX_STATICEDGE)
+            out.push_back(EdgeBox{EdgeBox::Kind::staticEdge, outer, parentClip});
+        else if (c->style & WS_BORDER)
+            out.push_back(EdgeBox{EdgeBox::Kind::line, outer, parentClip});
         const RECT insets = nonClientInsets(c->style, c->exStyle);
         const SIZE client = clientSizeOf(child);
         const POINT offset{outer.left + insets.left, outer.top + insets.top};

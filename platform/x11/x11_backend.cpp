@@ -583,7 +583,7 @@ void X11Backend::drawPixels(HWND window, POINT at, int width, int height, const 
 
 // Edges around children, as Windows draws them outside their client areas:
 // a sunken 2-pixel edge (shadow and dark shadow above and left, highlight
-// and light below and right), or a single line.
+// and light below and right), a sunken 1-pixel one, or a single line.
 void X11Backend::drawEdges(HWND window, TopWindow& top) {
     for (const EdgeBox& edge : edgesOf(window)) {
         XRectangle area{static_cast<short>(toX(edge.clip.left)), static_cast<short>(toX(edge.clip.top)),
@@ -605,8 +605,10 @@ void X11Backend::drawEdges(HWND window, TopWindow& top) {
             frame(o, GetSysColor(COLOR_BTNSHADOW), GetSysColor(COLOR_BTNHIGHLIGHT));
             frame(RECT{o.left + 1, o.top + 1, o.right - 1, o.bottom - 1}, GetSysColor(COLOR_3DDKSHADOW),
                   GetSysColor(COLOR_3DLIGHT));
+        } else if (edge.kind == EdgeBox::Kind::staticEdge) {
+            frame(o, GetSysColor(COLOR_BTNSHADOW), GetSysColor(COLOR_BTNHIGHLIGHT));
         } else {
-            frame(o, GetSysColor(COLOR_BTNSHADOW), GetSysColor(COLOR_BTNSHADOW));
+            frame(o, GetSysColor(COLOR_WINDOWFRAME), GetSysColor(COLOR_WINDOWFRAME));
         }
         markDirty(top, toX(o.left), toX(o.top), toX(o.right) - toX(o.left), toX(o.bottom) - toX(o.top));
     }
