@@ -28,9 +28,17 @@ open(sys.argv[1], "wb").write(png)
 PY
 printf 'Meet me at the old mill at noon.\n' >"$work/files/Grüße.txt"
 
+# The desktop's opener, as the links run it: it notes its arguments.
+mkdir "$work/bin"
+cat >"$work/bin/xdg-open" <<OPENER
+#!/bin/sh
+printf '%s\n' "\$#" "\$@" >"$work/opened"
+OPENER
+chmod +x "$work/bin/xdg-open"
+
 start_xvfb
 unset STEGDROP_DISPLAY_BACKEND
-start_program app "$program"
+PATH="$work/bin:$PATH" start_program app "$program"
 read -r x y width height < <("$probe" where "$window") || fail "no window: $(cat "$work/app.err")"
 sleep 0.3
 
@@ -65,6 +73,14 @@ set -e
 [[ $refused == 2 ]] && grep -qx "status accept=0" "$work/label.out" || fail "a drop on the label: $(cat "$work/label.out")"
 
 kill -0 "$program_pid" || fail "the program ended: $(cat "$work/app.err")"
+
+# A click on the home-page link opens it with the desktop's opener: one
+# argument, the link's target.
+"$probe" click "$window" 120 $((height - 27))
+for _ in $(seq 50); do [[ -s "$work/opened" ]] && break; sleep 0.1; done
+[[ -s "$work/opened" ]] || fail "the link did not run xdg-open"
+mapfile -t opened <"$work/opened"
+[[ ${opened[0]} == 1 && ${opened[1]} == http* ]] || fail "xdg-open ran with: ${opened[*]}"
 
 # The window manager makes the window larger: the text area and the status
 # bar follow the new size.

@@ -11,6 +11,7 @@
 //   x11_probe set-dpi DPI            sets Xft.dpi for programs started afterwards
 //   x11_probe resize TITLE W H       resizes the window, as a window manager does
 //   x11_probe close TITLE            presses the window's close button (WM_DELETE_WINDOW)
+//   x11_probe click TITLE X Y        moves the pointer to a client point and clicks there
 //
 // TITLE may also be "class:" and the window's WM_CLASS class. `where`,
 // `pixel`, `ink` and `shot` wait up to ten seconds for the window. `drag`
@@ -307,6 +308,38 @@ int main(int argc, char** argv) {
         XSync(display, False);
         return 0;
     }
+    if (command == "click" && argc == 5) {
+        // Events as the server sends them for a pointer that moves in and
+        // clicks, sent to the window itself.
+        const Window window = waitForWindow(argv[2]);
+        const Geometry g = geometryOf(window);
+        const int x = std::atoi(argv[3]), y = std::atoi(argv[4]);
+        XEvent event{};
+        event.xmotion.type = MotionNotify;
+        event.xmotion.window = window;
+        event.xmotion.root = DefaultRootWindow(display);
+        event.xmotion.x = x;
+        event.xmotion.y = y;
+        event.xmotion.x_root = g.x + x;
+        event.xmotion.y_root = g.y + y;
+        event.xmotion.same_screen = True;
+        XSendEvent(display, window, False, PointerMotionMask, &event);
+        for (int type : {ButtonPress, ButtonRelease}) {
+            XEvent button{};
+            button.xbutton.type = type;
+            button.xbutton.window = window;
+            button.xbutton.root = DefaultRootWindow(display);
+            button.xbutton.x = x;
+            button.xbutton.y = y;
+            button.xbutton.x_root = g.x + x;
+            button.xbutton.y_root = g.y + y;
+            button.xbutton.button = Button1;
+            button.xbutton.same_screen = True;
+            XSendEvent(display, window, False, type == ButtonPress ? ButtonPressMask : ButtonReleaseMask, &button);
+        }
+        XSync(display, False);
+        return 0;
+    }
     if (command == "close" && argc == 3) {
         const Window window = waitForWindow(argv[2]);
         XEvent event{};
@@ -350,6 +383,6 @@ int main(int argc, char** argv) {
     }
     std::fprintf(stderr,
                  "usage: x11_probe where TITLE | drag X Y FILE... | pixel TITLE X Y | ink TITLE X Y W H | shot TITLE OUT.png"
-                 " | set-dpi DPI | resize TITLE W H | close TITLE\n");
+                 " | set-dpi DPI | resize TITLE W H | close TITLE | click TITLE X Y\n");
     return 1;
 }
