@@ -421,9 +421,12 @@ void X11Backend::windowMoved(HWND window, const RECT&) {
     if (it == windows_.end()) return;
     TopWindow& top = it->second;
     if (IsIconic(window)) {
-        if (top.mapped) XIconifyWindow(display_, top.xid, screen_);
+        if (top.mapped && !top.iconified) XIconifyWindow(display_, top.xid, screen_);
+        top.iconified = true;
         return;
     }
+    if (top.iconified && top.mapped) XMapWindow(display_, top.xid);  // restored
+    top.iconified = false;
     const POINT origin = clientOriginOf(window);
     const SIZE size = clientSizeOfWindow(window);
     const bool moved = origin.x != top.clientOrigin.x || origin.y != top.clientOrigin.y;

@@ -37,6 +37,7 @@ struct TopWindow {
     int width = 0;   // X pixels
     int height = 0;
     bool mapped = false;
+    bool iconified = false;     // minimised through the window manager
     bool painted = false;       // the buffer holds a whole painting
     bool dirty = false;
     XRectangle dirtyArea{};     // X pixels, to copy to the window
