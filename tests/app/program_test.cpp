@@ -269,3 +269,24 @@ TEST_F(Program, HandlerOnTheFrameThatVetoesStopsTheShellCall) {
 
 }  // namespace
 }  // namespace stegdrop
+
+namespace stegdrop {
+namespace {
+
+TEST_F(Program, WindowNarrowerThanTheRowKeepsWorking) {
+    makeFiles();
+    EXPECT_EQ(run({
+                  [&](ProgramScreen& screen) { driver::resize(screen.frame->handle(), SIZE{150, 320}); },
+                  [&](ProgramScreen& screen) {
+                      const LayoutRect support = screen.supportLink->rectInParent();
+                      EXPECT_GE(support.width, 0);
+                      EXPECT_EQ(screen.text->rectInParent().width, screen.panel->clientSize().width);
+                      dropOn(screen.text->handle(), {secret, carrier});
+                      EXPECT_EQ(screen.statusLine(), " Result: out-box.png - 09:05:07");
+                  },
+              }),
+              0);
+}
+
+}  // namespace
+}  // namespace stegdrop
