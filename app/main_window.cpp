@@ -121,13 +121,6 @@ void layoutPanel(MainWindow& window) {
     window.layout->apply();
 }
 
-void sendFirstSize(MainWindow& window) {
-    RECT client{};
-    api::GetClientRect(window.frame->handle(), &client);
-    api::SendMessageW(window.frame->handle(), WM_SIZE, SIZE_RESTORED,
-                      MAKELPARAM(static_cast<WORD>(client.right), static_cast<WORD>(client.bottom)));
-}
-
 void handleDrop(wEvent& event) {
     auto* drop = dynamic_cast<wDragDropEvent*>(&event);
     if (drop == nullptr || drop->mDataObject == nullptr) return;

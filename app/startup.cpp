@@ -50,7 +50,6 @@ void startProgram(MainWindow& window) {
     connectMainWindowEvents(window);
     window.frame->center(toolkit::wCenterBoth);
     window.frame->show();
-    sendFirstSize(window);
 }
 
 int runProgram() {
