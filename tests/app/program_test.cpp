@@ -11,6 +11,7 @@
 
 #include "app/main_window.h"
 #include "app/startup.h"
+#include "dispatch/result_line.h"
 #include "engine/app_key.h"
 #include "engine/operations.h"
 #include "platform/headless/driver.h"
@@ -75,6 +76,12 @@ TEST_F(Program, ShowsTheDecipheredTextsCentredAndRunsUnderItsOwnFileName) {
                   std::erase(shown, '\r');  // a rich edit control reads back CR LF
                   EXPECT_EQ(shown, std::string(kInstructionText));
                   EXPECT_TRUE(screen.text->mRich);
+                  EXPECT_EQ(SendMessageW(screen.text->handle(), EM_GETMARGINS, 0, 0), MAKELONG(10, 10));
+                  EXPECT_EQ(screen.text->mFont->mPointSize, 12.0);
+                  EXPECT_EQ(screen.label->mFont->mPointSize, 9.5);
+                  ASSERT_NE(screen.frame->mIcon, nullptr) << "the icon from the program's resources";
+                  EXPECT_EQ(SendMessageW(screen.frame->handle(), WM_GETICON, ICON_SMALL, 0),
+                            reinterpret_cast<LRESULT>(screen.frame->mIcon->handle()));
                   EXPECT_EQ(screen.statusLine(), "") << "empty until the first drop";
                   EXPECT_TRUE(IsWindowVisible(screen.frame->handle()));
                   RECT frame{};
@@ -148,6 +155,29 @@ TEST_F(Program, DraggedTextIsAcceptedAndItsDropDoesNothing) {
                   EXPECT_EQ(screen.statusLine(), "");
               }}),
               0);
+}
+
+TEST(ProtectedTextsApplied, ReplaceWhatTheWindowWasBuiltWithAndKeepTheLinksSizes) {
+    driver::backend();
+    MainWindow window;
+    buildMainWindow(window);
+    window.homeLink->setText("home");
+    window.homeLink->setUrl("https://home/");
+    window.supportLink->setText("mail");
+    window.supportLink->setUrl("");
+    const LayoutRect homeBefore = window.homeLink->rectInParent();
+
+    applyProtectedTexts(window);
+    EXPECT_EQ(window.frame->text(), "stegdrop - hide a file in a PNG image (Ver 1.0)");
+    EXPECT_EQ(window.homeLink->text(), "stegdrop.example  ");
+    EXPECT_EQ(window.homeLink->mUrl, "https://stegdrop.example/");
+    EXPECT_EQ(window.supportLink->text(), "support@stegdrop.example");
+    EXPECT_EQ(window.supportLink->mUrl, "mailto:support@stegdrop.example");
+    EXPECT_EQ(window.homeLink->rectInParent().width, homeBefore.width) << "a new text does not resize a link";
+
+    setResultLineSink(nullptr);
+    window.frame->destroy();
+    driver::pump();
 }
 
 // Every control's rectangle in the panel, in creation order.
