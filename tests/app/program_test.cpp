@@ -159,6 +159,7 @@ TEST_F(Program, DraggedTextIsAcceptedAndItsDropDoesNothing) {
 
 TEST(ProtectedTextsApplied, ReplaceWhatTheWindowWasBuiltWithAndKeepTheLinksSizes) {
     driver::backend();
+    app();  // binds the platform functions, as start-up does first
     MainWindow window;
     buildMainWindow(window);
     window.homeLink->setText("home");
