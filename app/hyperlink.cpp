@@ -18,6 +18,8 @@ decltype(&::ShellExecuteW) boundShellExecute = nullptr;
 
 }  // namespace
 
+// Fails with the texts and exit code of the toolkit's own binding
+// (toolkit/bindings.cpp, whose failure helpers are private to it).
 void bindHyperlinkModule() {
     if (boundShellExecute != nullptr) return;
     HMODULE shell = LoadLibraryA("shell32");
