@@ -93,6 +93,49 @@ TEST_F(AppLoop, ModalLoopEndsWhenItsWindowGoes) {
     EXPECT_FALSE(frame->destroyed()) << "only the modal window's loop ended";
 }
 
+// A window the toolkit does not own gets dialog navigation from the loop.
+TEST_F(AppLoop, ForeignRootsGetDialogNavigation) {
+    WNDCLASSEXW foreignClass{};
+    foreignClass.cbSize = sizeof foreignClass;
+    foreignClass.lpfnWndProc = DefWindowProcW;
+    foreignClass.lpszClassName = u"ForeignDialog";
+    RegisterClassExW(&foreignClass);
+    HWND dialog = CreateWindowExW(0, u"ForeignDialog", u"", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200,
+                                  nullptr, nullptr, nullptr, nullptr);
+    HWND first = CreateWindowExW(0, u"Edit", u"", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 0, 0, 100, 20, dialog,
+                                 nullptr, nullptr, nullptr);
+    HWND second = CreateWindowExW(0, u"Edit", u"", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 0, 30, 100, 20, dialog,
+                                  nullptr, nullptr, nullptr);
+    auto frame = wFrame::create(nullptr, "Keeps the loop running");
+    SetFocus(first);
+    HWND focused = nullptr;
+    schedule([] { platform::headless::pressKey(VK_TAB); });
+    schedule([&] {
+        focused = GetFocus();
+        frame->destroy();
+    });
+    EXPECT_EQ(mainLoop(), 0);
+    EXPECT_EQ(focused, second);
+    DestroyWindow(dialog);
+}
+
+TEST_F(AppLoop, AcceleratorsBecomeMenuCommandEvents) {
+    auto frame = wFrame::create(nullptr, "Frame");
+    auto panel = wPanel::create(*frame);
+    frame->show();
+    frame->mAcceleratorTable = std::make_unique<toolkit::wAcceleratorTable>();
+    frame->mAcceleratorTable->mEntries.push_back(ACCEL{FVIRTKEY, VK_F4, 100});
+    app().mAccelExists = true;
+    WORD command = 0;
+    toolkit::connect(*frame, toolkit::wEventMenuCommand, [&](toolkit::wEvent& event) { command = event.mId; });
+    SetFocus(panel->mHwnd);
+    schedule([] { platform::headless::pressKey(VK_F4); });
+    schedule([&] { frame->destroy(); });
+    mainLoop();
+    app().mAccelExists = false;
+    EXPECT_EQ(command, 100);
+}
+
 TEST_F(AppLoop, SharedObjectsAreMadeOnceAndTheSequenceGrows) {
     auto& stock = app().mGDIStockSeq;
     EXPECT_TRUE(stock.empty());

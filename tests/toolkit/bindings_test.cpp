@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "platform/modules.h"
 #include "platform/win32.h"
 #include "toolkit/bindings.h"
@@ -46,6 +48,19 @@ TEST_P(BindingFailure, EndsTheProgramWithItsText) {
             toolkit::bindPlatform();
         },
         ::testing::ExitedWithCode(1), c.text);
+}
+
+// A missing library is also shown in a message box; the headless display
+// writes each box as "caption: text", and a box without caption gets the
+// system's "Error".
+TEST(Bindings, MissingLibraryIsShownInAMessageBox) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            platform::withholdLibrary("shell32");
+            toolkit::bindPlatform();
+        },
+        ::testing::ExitedWithCode(1), "could not load: shell32\nError: could not load: shell32\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(
