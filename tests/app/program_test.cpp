@@ -84,6 +84,10 @@ TEST_F(Program, ShowsTheDecipheredTextsCentredAndRunsUnderItsOwnFileName) {
                             reinterpret_cast<LRESULT>(screen.frame->mIcon->handle()));
                   EXPECT_EQ(screen.statusLine(), "") << "empty until the first drop";
                   EXPECT_TRUE(IsWindowVisible(screen.frame->handle()));
+                  EXPECT_EQ(GetWindowLongW(screen.frame->handle(), GWL_STYLE) & WS_OVERLAPPEDWINDOW,
+                            static_cast<LONG>(WS_OVERLAPPEDWINDOW));
+                  EXPECT_TRUE(GetWindowLongW(screen.frame->handle(), GWL_EXSTYLE) & WS_EX_COMPOSITED);
+                  EXPECT_EQ(screen.panel->mBackgroundColor, static_cast<wColor>(GetSysColor(COLOR_BTNFACE)));
                   RECT frame{};
                   GetWindowRect(screen.frame->handle(), &frame);
                   EXPECT_EQ(frame.right - frame.left, 410);
