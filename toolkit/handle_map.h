@@ -53,7 +53,7 @@ public:
         std::size_t hole = home(key);
         while (mSlots[hole].used && !(mSlots[hole].key == key)) hole = next(hole);
         if (!mSlots[hole].used) return false;
-        Value removed = std::move(mSlots[hole].value);  // released after the table is consistent
+        [[maybe_unused]] Value removed = std::move(mSlots[hole].value);  // released after the table is consistent
         mSlots[hole] = Slot{};
         for (std::size_t i = next(hole); mSlots[i].used; i = next(i)) {
             const std::size_t wanted = home(mSlots[i].key);

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
+#include <string>
+
+#include "platform/modules.h"
 
 #include "tests/toolkit/toolkit_fixture.h"
 
@@ -26,6 +30,36 @@ TEST_F(AppLoop, ApplicationIsMadeOnceWithTheSystemsFacts) {
     EXPECT_EQ(toolkit::dpi(), 96);
     EXPECT_EQ(first.mDpi, 96);
 }
+
+// The application is made once per process: a fresh process shows the
+// fallbacks. The exit code carries what the application found.
+struct FallbackCase {
+    const char* name;
+    const char* withheld;
+    int versionTimesTen;
+    bool theme;
+};
+
+class AppFallbacks : public ::testing::TestWithParam<FallbackCase> {};
+
+TEST_P(AppFallbacks, VersionAndThemeFallBackWhenTheLibraryLacksTheFunction) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const FallbackCase& c = GetParam();
+    const int expected = c.versionTimesTen * 2 + (c.theme ? 1 : 0);
+    EXPECT_EXIT(
+        {
+            platform::withholdFunction(c.withheld);
+            const toolkit::wApp& made = app();
+            std::exit(static_cast<int>(made.mWinVersion * 10 + 0.5) * 2 + (made.mUsingTheme ? 1 : 0));
+        },
+        ::testing::ExitedWithCode(expected), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AppFallbacks,
+    ::testing::Values(FallbackCase{"NoRtlGetVersion", "RtlGetVersion", 62, true},  // GetVersionExW without a manifest
+                      FallbackCase{"NoDllGetVersion", "DllGetVersion", 100, false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(AppLoop, WithoutAFrameTheLoopReturnsAtOnce) {
     // A step that would post a message is never run: no loop waits.

@@ -63,6 +63,18 @@ TEST(Bindings, MissingLibraryIsShownInAMessageBox) {
         ::testing::ExitedWithCode(1), "could not load: shell32\nError: could not load: shell32\n");
 }
 
+// Other modules bind their own functions the same way, with the same texts.
+TEST(Bindings, OneFunctionBoundByNameOrTheProgramEnds) {
+    decltype(&::ShellExecuteW) shellExecute = nullptr;
+    toolkit::bindFunction(shellExecute, "shell32", "ShellExecuteW");
+    EXPECT_EQ(shellExecute, &::ShellExecuteW);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(toolkit::bindFunction(shellExecute, "shell32", "NoSuchFunction"), ::testing::ExitedWithCode(1),
+                "could not import: NoSuchFunction\n");
+    EXPECT_EXIT(toolkit::bindFunction(shellExecute, "nosuchlib", "ShellExecuteW"), ::testing::ExitedWithCode(1),
+                "could not load: nosuchlib\n");
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, BindingFailure,
     ::testing::Values(FailureCase{"FirstFunction", nullptr, "DeleteObject", "could not import: DeleteObject\n"},

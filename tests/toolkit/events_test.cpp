@@ -78,6 +78,41 @@ INSTANTIATE_TEST_SUITE_P(
                       OrderCase{"BothSkip", true, true, {"system", "first", "second"}, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(Events, DisconnectSystemRemovesEqualRecordsAndKeepsTheCount) {
+    auto [frame, panel] = frameWithPanel();
+    int runs = 0;
+    const wConnection kept = connectSystem(*panel, kCustom, [&](wEvent&) { ++runs; });
+    const wConnection removed = connectSystem(*panel, kCustom, [&](wEvent&) { runs += 10; });
+    EXPECT_EQ(app().mMessageCountTable.at(kCustom), 2);
+    wConnection copy = removed;
+    EXPECT_EQ(copy, removed);
+    EXPECT_FALSE(copy == kept) << "another callable";
+    disconnectSystem(*panel, copy);
+    disconnectSystem(*panel, copy);  // nothing left to remove
+    EXPECT_EQ(app().mMessageCountTable.at(kCustom), 1);
+    raiseEvent(*panel, kCustom);
+    EXPECT_EQ(runs, 1);
+
+    wConnection elsewhere = kept;
+    elsewhere.msg = kCustom + 1;  // a number with no list: ignored
+    disconnectSystem(*panel, elsewhere);
+    EXPECT_EQ(app().mMessageCountTable.at(kCustom), 1);
+}
+
+TEST_F(Events, HandlerMayRemoveALaterSystemConnectionWhileThePassRuns) {
+    auto [frame, panel] = frameWithPanel();
+    std::vector<std::string> ran;
+    wConnection later;
+    connectSystem(*panel, kCustom, [&](wEvent&) {
+        ran.push_back("first");
+        disconnectSystem(*panel, later);
+    });
+    later = connectSystem(*panel, kCustom, [&](wEvent&) { ran.push_back("later"); });
+    raiseEvent(*panel, kCustom);
+    raiseEvent(*panel, kCustom);
+    EXPECT_EQ(ran, (std::vector<std::string>{"first", "first"}));
+}
+
 TEST_F(Events, ArgumentlessHandlerProcessesTheEvent) {
     auto [frame, panel] = frameWithPanel();
     int calls = 0;

@@ -36,7 +36,9 @@ TEST(HandleMap, AgreesWithAStandardMapThroughInsertsAndErases) {
             const int* found = table.find(probe);
             const auto it = expected.find(probe);
             ASSERT_EQ(found != nullptr, it != expected.end()) << "key " << probe << " at step " << step;
-            if (found != nullptr) ASSERT_EQ(*found, it->second);
+            if (found != nullptr) {
+                ASSERT_EQ(*found, it->second);
+            }
         }
     }
     EXPECT_EQ(table.keys().size(), expected.size());
