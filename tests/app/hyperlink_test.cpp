@@ -128,6 +128,19 @@ TEST_F(Hyperlink, ReleaseAfterDraggingOffOpensNothingAndStaysUnvisited) {
     EXPECT_TRUE(platform::shellExecutions().empty());
 }
 
+TEST_F(Hyperlink, PressDraggedOffAndBackIsRedAgainAndOpensOnRelease) {
+    act(driver::moveMouse, onLink());
+    act(driver::pressLeft, onLink());
+    act(driver::moveMouse, offLink());
+    EXPECT_EQ(link->mForegroundColor, kBlue);
+    act(driver::moveMouse, onLink());
+    EXPECT_TRUE(link->mIsMouseHover);
+    EXPECT_EQ(link->mForegroundColor, kRed) << "still pressed";
+    act(driver::releaseLeft, onLink());
+    EXPECT_TRUE(link->mIsVisited);
+    EXPECT_EQ(platform::shellExecutions().size(), 1u);
+}
+
 TEST_F(Hyperlink, ReleaseWithoutAPressOnTheLinkOpensNothing) {
     act(driver::moveMouse, offLink());
     act(driver::pressLeft, offLink());
