@@ -18,7 +18,7 @@ namespace toolkit {
 template <typename Key, typename Value>
 class HandleMap {
 public:
-    explicit HandleMap(std::size_t slots = 64) : mSlots(roundUp(slots)), mMask(mSlots.size() - 1) {}
+    explicit HandleMap(std::size_t slots = 64) { resize(roundUp(slots)); }
 
     Value* find(Key key) {
         for (std::size_t i = home(key);; i = next(i)) {
@@ -39,7 +39,8 @@ public:
     // The value of `key`, inserted value-initialised when absent.
     Value& operator[](Key key) {
         if (Value* value = find(key)) return *value;
-        if ((mCount + 1) * 4 > mSlots.size() * 3) grow();
+        // At most half full: a key that is absent is found absent in a probe or two.
+        if ((mCount + 1) * 2 > mSlots.size()) grow();
         std::size_t i = home(key);
         while (mSlots[i].used) i = next(i);
         mSlots[i] = Slot{key, Value{}, true};
@@ -99,23 +100,28 @@ private:
             return static_cast<std::uint64_t>(key);
     }
 
-    // Fibonacci hashing: the high bits of the product are well mixed.
-    std::size_t home(Key key) const {
-        return static_cast<std::size_t>((bits(key) * 0x9E3779B97F4A7C15ull) >> 32) & mMask;
-    }
+    // Fibonacci hashing: the top bits of the product are the best mixed.
+    std::size_t home(Key key) const { return static_cast<std::size_t>((bits(key) * 0x9E3779B97F4A7C15ull) >> mShift); }
     std::size_t next(std::size_t i) const { return (i + 1) & mMask; }
+
+    void resize(std::size_t size) {
+        mSlots = std::vector<Slot>(size);
+        mMask = size - 1;
+        mShift = 64;
+        for (std::size_t n = size; n > 1; n /= 2) --mShift;
+        mCount = 0;
+    }
 
     void grow() {
         std::vector<Slot> old = std::move(mSlots);
-        mSlots = std::vector<Slot>(old.size() * 2);
-        mMask = mSlots.size() - 1;
-        mCount = 0;
+        resize(old.size() * 2);
         for (Slot& slot : old)
             if (slot.used) (*this)[slot.key] = std::move(slot.value);
     }
 
     std::vector<Slot> mSlots;
-    std::size_t mMask;
+    std::size_t mMask = 0;
+    int mShift = 64;  // 64 - log2(slots)
     std::size_t mCount = 0;
 };
 

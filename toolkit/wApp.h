@@ -37,6 +37,7 @@ struct wApp {
     int mDpi = 0;
     double mWinVersion = 0.0;  // major + minor / 10
     bool mUsingTheme = false;  // common controls 6 or later
+    int mHookedWindows = 0;    // live windows with a window-procedure hook
 };
 
 namespace detail {

@@ -267,7 +267,7 @@ bool dispatch(wWindow& window, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
     result = 0;
     const bool listened = app().mMessageCountTable.contains(msg);
     // The common case: nobody listens to this number and there is no hook.
-    if (!listened && !window.mHookProc) {
+    if (!listened && !window.hookProc()) {
         if (subclassId != 0 && msg == WM_NCDESTROY) RemoveWindowSubclass(hwnd, subclassProc, subclassId);
         return false;
     }
@@ -282,20 +282,21 @@ bool dispatch(wWindow& window, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
     if (subclassId != 0 && msg == WM_NCDESTROY) RemoveWindowSubclass(hwnd, subclassProc, subclassId);
     if (handled) return true;
     const bool alive = !window.destroyed() || msg == WM_NCDESTROY;
-    return window.mHookProc && alive && window.mHookProc(window, msg, wParam, lParam);
+    const wHookProc& hook = window.hookProc();
+    return hook && alive && hook(window, msg, wParam, lParam);
 }
 
 }  // namespace
 
 LRESULT CALLBACK classWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     const wApp& application = app();
+    // Nobody listens and no window has a hook: straight to the default
+    // processing, without an event and without looking the window up.
+    if (application.mHookedWindows == 0 && !application.mMessageCountTable.contains(msg))
+        return DefWindowProcW(hwnd, msg, wParam, lParam);
     if (const std::shared_ptr<wWindow>* found = application.mWindowTable.find(hwnd)) {
-        wWindow& window = **found;
-        // Nobody listens and no hook: straight to the default, no event made.
-        if (application.mMessageCountTable.contains(msg) || window.mHookProc) {
-            LRESULT result = 0;
-            if (dispatch(window, hwnd, msg, wParam, lParam, result, 0)) return result;
-        }
+        LRESULT result = 0;
+        if (dispatch(**found, hwnd, msg, wParam, lParam, result, 0)) return result;
     }
     return DefWindowProcW(hwnd, msg, wParam, lParam);
 }

@@ -236,6 +236,30 @@ TEST_F(Events, ThrowingHandlerShowsTheErrorBoxAndTheWindowGoesOn) {
     EXPECT_TRUE(IsWindow(panel->mHwnd));
 }
 
+TEST_F(Events, HookSeesWhatTheHandlersLeaveAndCanAnswerInsteadOfTheDefault) {
+    auto [frame, panel] = frameWithPanel();
+    std::vector<UINT> hooked;
+    panel->setHookProc([&](wWindow& window, UINT msg, WPARAM, LPARAM) {
+        EXPECT_EQ(&window, panel.get());
+        if (msg == kCustom || msg == kCustom + 1) hooked.push_back(msg);
+        return msg == WM_GETTEXTLENGTH;  // answered: the default processing is skipped
+    });
+    EXPECT_EQ(app().mHookedWindows, 1);
+    panel->setText("abc");
+    EXPECT_EQ(SendMessageW(panel->mHwnd, WM_GETTEXTLENGTH, 0, 0), 0) << "the hook answered with the result 0";
+    EXPECT_EQ(SendMessageW(frame->mHwnd, WM_GETTEXTLENGTH, 0, 0), 5) << "other windows are not hooked";
+    connect(*panel, kCustom + 1, [](wEvent&) {});  // processes: the hook is not asked
+    SendMessageW(panel->mHwnd, kCustom, 0, 0);
+    SendMessageW(panel->mHwnd, kCustom + 1, 0, 0);
+    EXPECT_EQ(hooked, (std::vector<UINT>{kCustom}));
+
+    panel->setHookProc(nullptr);
+    EXPECT_EQ(app().mHookedWindows, 0);
+    panel->setHookProc([](wWindow&, UINT, WPARAM, LPARAM) { return false; });
+    panel->destroy();
+    EXPECT_EQ(app().mHookedWindows, 0) << "a destroyed window's hook no longer counts";
+}
+
 TEST_F(Events, MinimiseRaisesOnlyMinimiseAndMaximiseRaisesMaximiseThenSize) {
     auto [frame, panel] = frameWithPanel();
     std::vector<UINT> raised;
