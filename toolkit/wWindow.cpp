@@ -192,6 +192,8 @@ void handleNcDestroy(wWindow& window) {
     for (UINT msg : window.mSystemConnectionTable.clear()) countConnections(msg, -1);
     for (UINT msg : window.mConnectionTable.clear()) countConnections(msg, -1);
 
+    // The hook still sees this WM_NCDESTROY; it no longer counts as a live one.
+    if (window.mHookProc) --application.mHookedWindows;
     window.mDestroyed = true;
     if (window.mParent != nullptr) std::erase(window.mParent->mChildren, &window);
     window.mParent = nullptr;
@@ -450,6 +452,13 @@ void wWindow::setBackgroundColor(wColor color) {
 void wWindow::setForegroundColor(wColor color) {
     mForegroundColor = color;
     InvalidateRect(mHwnd, nullptr, TRUE);
+}
+
+void wWindow::setHookProc(wHookProc hook) {
+    const bool had = static_cast<bool>(mHookProc);
+    mHookProc = std::move(hook);
+    if (mDestroyed) return;
+    app().mHookedWindows += (mHookProc ? 1 : 0) - (had ? 1 : 0);
 }
 
 void wWindow::destroy() {

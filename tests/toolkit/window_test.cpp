@@ -127,11 +127,7 @@ TEST_F(Windows, FrameKeepsItsOnlyPanelFillingTheAreaAboveTheStatusBar) {
     auto panel = wPanel::create(*frame);
     auto status = wStatusBar::create(*frame);
     EXPECT_EQ(frame->mStatusBar, status.get());
-    frame->show();
-    platform::headless::pump();
-    for (SIZE size : {SIZE{600, 500}, SIZE{300, 200}, SIZE{410, 320}}) {
-        platform::headless::resize(frame->mHwnd, size);
-        platform::headless::pump();
+    const auto expectPanelAboveStatusBar = [&] {
         const RECT client = clientRect(frame->mHwnd);
         const LayoutRect bar = status->rectInParent();
         const LayoutRect area = panel->rectInParent();
@@ -143,6 +139,15 @@ TEST_F(Windows, FrameKeepsItsOnlyPanelFillingTheAreaAboveTheStatusBar) {
         EXPECT_EQ(bar.y, client.bottom - bar.height) << "the status bar lies along the bottom edge";
         EXPECT_EQ(bar.width, client.right);
         EXPECT_EQ(frame->clientSize().height, area.height);
+    };
+    // The first size event comes with the first show.
+    frame->show();
+    platform::headless::pump();
+    expectPanelAboveStatusBar();
+    for (SIZE size : {SIZE{600, 500}, SIZE{300, 200}, SIZE{410, 320}}) {
+        platform::headless::resize(frame->mHwnd, size);
+        platform::headless::pump();
+        expectPanelAboveStatusBar();
     }
 }
 
