@@ -100,8 +100,8 @@ X11Backend::X11Backend(Display* display)
     if (dpi > 96.0) scale_ = dpi / 96.0;
     auto atom = [this](const char* name) { return XInternAtom(display_, name, False); };
     atoms_ = Atoms{atom("WM_PROTOCOLS"), atom("WM_DELETE_WINDOW"), atom("WM_STATE"), atom("_NET_WM_NAME"),
-                   atom("_NET_WM_ICON"), atom("_NET_WM_PID"), atom("UTF8_STRING"), atom("_NET_WM_STATE"),
-                   atom("_NET_WM_STATE_HIDDEN"), atom("_NET_WM_WINDOW_TYPE"), atom("_NET_WM_WINDOW_TYPE_DIALOG"),
+                   atom("_NET_WM_ICON"), atom("_NET_WM_PID"), atom("UTF8_STRING"),
+                   atom("_NET_WM_WINDOW_TYPE"), atom("_NET_WM_WINDOW_TYPE_DIALOG"),
                    atom("XdndAware"), atom("XdndEnter"), atom("XdndPosition"), atom("XdndStatus"),
                    atom("XdndLeave"), atom("XdndDrop"), atom("XdndFinished"), atom("XdndSelection"),
                    atom("XdndTypeList"), atom("XdndActionCopy"), atom("text/uri-list"), atom("STEGDROP_XDND_DATA")};
@@ -263,7 +263,6 @@ void X11Backend::handleEvent(XEvent& event) {
         else
             xdnd_->handleClientMessage(window, event.xclient);
         break;
-    case SelectionNotify: xdnd_->handleSelectionNotify(event.xselection); break;
     case PropertyNotify:
         if (window) handleProperty(window, event.xproperty);
         break;
@@ -645,12 +644,11 @@ int X11Backend::messageBox(HWND owner, std::u16string_view text, std::u16string_
     return runMessageBox(*this, owner, text, caption, type);
 }
 
-bool X11Backend::copyExposed(HWND window, const XRectangle& area) {
+void X11Backend::showExposed(HWND window, const XRectangle& area) {
     auto it = windows_.find(window);
-    if (it == windows_.end()) return false;
+    if (it == windows_.end()) return;
     markDirty(it->second, area.x, area.y, area.width, area.height);
     showPaintedBuffers();
-    return true;
 }
 
 }  // namespace platform::x11

@@ -24,8 +24,8 @@
 namespace platform::x11 {
 
 struct Atoms {
-    Atom wmProtocols, wmDeleteWindow, wmState, netWmName, netWmIcon, netWmPid, utf8String, netWmState,
-        netWmStateHidden, netWmWindowType, netWmWindowTypeDialog;
+    Atom wmProtocols, wmDeleteWindow, wmState, netWmName, netWmIcon, netWmPid, utf8String, netWmWindowType,
+        netWmWindowTypeDialog;
     Atom xdndAware, xdndEnter, xdndPosition, xdndStatus, xdndLeave, xdndDrop, xdndFinished, xdndSelection,
         xdndTypeList, xdndActionCopy, uriList, xdndData;
 };
@@ -90,9 +90,8 @@ public:
     POINT screenPointOf(HWND topLevel, int x, int y) const;
     // Shows the painted buffers: edges drawn, changed parts copied.
     void showPaintedBuffers();
-    // Copies part of a window's buffer to the window after an exposure;
-    // false when the buffer holds nothing to copy yet.
-    bool copyExposed(HWND window, const XRectangle& area);
+    // Shows part of a window's buffer again after an exposure.
+    void showExposed(HWND window, const XRectangle& area);
     XftColor color(COLORREF rgb);
 
 private:
@@ -135,7 +134,6 @@ public:
     // Marks a top-level X window as a drop target (version 5).
     void makeAware(::Window xid);
     void handleClientMessage(HWND window, const XClientMessageEvent& event);
-    void handleSelectionNotify(const XSelectionEvent& event);
 
 private:
     void enter(HWND window, const XClientMessageEvent& event);
