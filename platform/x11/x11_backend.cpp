@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <vector>
@@ -38,7 +39,7 @@ double desktopDpi(Display* display) {
     return dpi > 0 ? dpi : 96.0;
 }
 
-Cursor systemPointerShape(Display* display, WORD id) {
+Cursor fontCursor(Display* display, WORD id) {
     unsigned int shape = XC_left_ptr;
     switch (id) {
     case 32513: shape = XC_xterm; break;          // IDC_IBEAM
@@ -118,6 +119,7 @@ X11Backend::~X11Backend() {
         XDestroyWindow(display_, top.xid);
     }
     for (auto& [id, cursor] : systemCursors_) XFreeCursor(display_, cursor);
+    for (auto& [handle, cursor] : pixelCursors_) XFreeCursor(display_, cursor);
     fonts_.reset();
     XFreeGC(display_, gc_);
     XCloseDisplay(display_);
@@ -629,14 +631,49 @@ void X11Backend::showPaintedBuffers() {
     }
 }
 
-void X11Backend::setCursor(HCURSOR cursor) {
+// A system cursor by its X cursor-font shape; a cursor of pixels as an
+// XRender cursor (premultiplied ARGB) with its hot spot.
+Cursor X11Backend::cursorOf(HCURSOR cursor) {
     const PointerShape shape = pointerShape(cursor);
-    // Cursors made of pixels show as the arrow.
+    if (!shape.systemId && !shape.pixels.empty()) {
+        if (auto it = pixelCursors_.find(cursor); it != pixelCursors_.end()) return it->second;
+        const int width = toX(shape.width), height = toX(shape.height);
+        auto* data = static_cast<char*>(std::malloc(static_cast<std::size_t>(width) * height * 4));
+        auto* out = reinterpret_cast<std::uint32_t*>(data);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                const DWORD argb = shape.pixels[(y * shape.height / height) * shape.width + (x * shape.width / width)];
+                const DWORD a = argb >> 24;
+                auto premultiplied = [a](DWORD c) { return (c * a + 127) / 255; };
+                out[y * width + x] = (a << 24) | premultiplied((argb >> 16) & 0xFF) << 16 |
+                                     premultiplied((argb >> 8) & 0xFF) << 8 | premultiplied(argb & 0xFF);
+            }
+        Pixmap pixmap = XCreatePixmap(display_, root_, static_cast<unsigned>(width), static_cast<unsigned>(height), 32);
+        XImage* image = XCreateImage(display_, visual_, 32, ZPixmap, 0, data, static_cast<unsigned>(width),
+                                     static_cast<unsigned>(height), 32, 0);
+        GC gc = XCreateGC(display_, pixmap, 0, nullptr);
+        XPutImage(display_, pixmap, gc, image, 0, 0, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height));
+        XFreeGC(display_, gc);
+        XDestroyImage(image);
+        Picture picture = XRenderCreatePicture(display_, pixmap, XRenderFindStandardFormat(display_, PictStandardARGB32), 0,
+                                               nullptr);
+        const Cursor made = XRenderCreateCursor(display_, picture, static_cast<unsigned>(toX(shape.hotspot.x)),
+                                                static_cast<unsigned>(toX(shape.hotspot.y)));
+        XRenderFreePicture(display_, picture);
+        XFreePixmap(display_, pixmap);
+        pixelCursors_.emplace(cursor, made);
+        return made;
+    }
     const WORD id = shape.systemId ? shape.systemId : 32512;
     auto it = systemCursors_.find(id);
-    if (it == systemCursors_.end()) it = systemCursors_.emplace(id, systemPointerShape(display_, id)).first;
-    if (it->second == currentCursor_) return;
-    currentCursor_ = it->second;
+    if (it == systemCursors_.end()) it = systemCursors_.emplace(id, fontCursor(display_, id)).first;
+    return it->second;
+}
+
+void X11Backend::setCursor(HCURSOR cursor) {
+    const Cursor shape = cursorOf(cursor);
+    if (shape == currentCursor_) return;
+    currentCursor_ = shape;
     if (pointerWindow_) XDefineCursor(display_, pointerWindow_, currentCursor_);
 }
 

@@ -106,6 +106,7 @@ private:
     TopWindow* prepare(HWND window, POINT& offset, RECT& clip);
     void markDirty(TopWindow& top, int x, int y, int width, int height);
     void drawEdges(HWND window, TopWindow& top);
+    Cursor cursorOf(HCURSOR cursor);
 
     Display* display_;
     int screen_;
@@ -121,6 +122,7 @@ private:
     std::unordered_map<HWND, TopWindow> windows_;
     std::unordered_map<::Window, HWND> byXid_;
     std::unordered_map<WORD, Cursor> systemCursors_;
+    std::unordered_map<HCURSOR, Cursor> pixelCursors_;
     ::Window pointerWindow_ = 0;
     Cursor currentCursor_ = 0;
     int wakePipe_[2] = {-1, -1};
