@@ -102,6 +102,7 @@ X11Backend::X11Backend(Display* display)
     auto atom = [this](const char* name) { return XInternAtom(display_, name, False); };
     atoms_ = Atoms{atom("WM_PROTOCOLS"), atom("WM_DELETE_WINDOW"), atom("WM_STATE"), atom("_NET_WM_NAME"),
                    atom("_NET_WM_ICON"), atom("_NET_WM_PID"), atom("UTF8_STRING"),
+                   atom("_NET_WM_STATE"), atom("_NET_WM_STATE_MAXIMIZED_VERT"), atom("_NET_WM_STATE_MAXIMIZED_HORZ"),
                    atom("_NET_WM_WINDOW_TYPE"), atom("_NET_WM_WINDOW_TYPE_DIALOG"),
                    atom("XdndAware"), atom("XdndEnter"), atom("XdndPosition"), atom("XdndStatus"),
                    atom("XdndLeave"), atom("XdndDrop"), atom("XdndFinished"), atom("XdndSelection"),
@@ -214,7 +215,7 @@ void X11Backend::handleEvent(XEvent& event) {
         }
         break;
     case ConfigureNotify:
-        if (window) handleConfigure(window, event.xconfigure);
+        if (window) syncFromDesktop(window);
         break;
     case MotionNotify:
         if (window) {
@@ -272,13 +273,23 @@ void X11Backend::handleEvent(XEvent& event) {
     }
 }
 
-void X11Backend::handleConfigure(HWND window, const XConfigureEvent& event) {
+// The desktop changed a window: its size or place, or its state (the
+// window manager maximised it). The layer hears of it as input, and its
+// answers are not sent back to the desktop; only a size the layer refuses
+// (below its tracking limits) is asked for again, unless the window is
+// maximised, when the desktop's size holds.
+void X11Backend::syncFromDesktop(HWND window) {
     TopWindow& top = windows_[window];
-    if (event.width != top.width || event.height != top.height) {
-        const bool grew = event.width > top.width || event.height > top.height;
-        resizeBuffer(top, event.width, event.height);
-        top.clientSize = SIZE{toLayer(event.width), toLayer(event.height)};
-        const RECT outer = outerRectFor(window, top.clientOrigin, top.clientSize);
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(display_, top.xid, &attributes) || attributes.map_state != IsViewable) return;
+    const bool maximized = isMaximizedByDesktop(top.xid);
+    followingDesktop_ = true;
+    if (maximized != (IsZoomed(window) != FALSE)) input::maximizeWindow(window, maximized);
+    if (attributes.width != top.width || attributes.height != top.height) {
+        const bool grew = attributes.width > top.width || attributes.height > top.height;
+        resizeBuffer(top, attributes.width, attributes.height);
+        const SIZE client{toLayer(attributes.width), toLayer(attributes.height)};
+        const RECT outer = outerRectFor(window, top.clientOrigin, client);
         input::resizeWindow(window, SIZE{outer.right - outer.left, outer.bottom - outer.top});
         if (grew) input::exposeWindow(window);
     }
@@ -286,14 +297,46 @@ void X11Backend::handleConfigure(HWND window, const XConfigureEvent& event) {
     ::Window child;
     XTranslateCoordinates(display_, top.xid, root_, 0, 0, &x, &y, &child);
     const POINT origin{toLayer(x), toLayer(y)};
-    if (origin.x != top.clientOrigin.x || origin.y != top.clientOrigin.y) {
-        top.clientOrigin = origin;
-        const RECT outer = outerRectFor(window, origin, top.clientSize);
-        input::moveWindow(window, POINT{outer.left, outer.top});
+    const RECT outer = outerRectFor(window, origin, clientSizeOfWindow(window));
+    input::moveWindow(window, POINT{outer.left, outer.top});
+    followingDesktop_ = false;
+
+    auto it = windows_.find(window);
+    if (it == windows_.end()) return;
+    it->second.clientOrigin = clientOriginOf(window);
+    it->second.clientSize = clientSizeOfWindow(window);
+    const int wantedWidth = toX(it->second.clientSize.cx), wantedHeight = toX(it->second.clientSize.cy);
+    if (!maximized && (wantedWidth != it->second.width || wantedHeight != it->second.height)) {
+        resizeBuffer(it->second, wantedWidth, wantedHeight);
+        XResizeWindow(display_, it->second.xid, static_cast<unsigned>(it->second.width),
+                      static_cast<unsigned>(it->second.height));
     }
 }
 
+bool X11Backend::isMaximizedByDesktop(::Window xid) {
+    Atom type;
+    int format;
+    unsigned long count = 0, after;
+    unsigned char* data = nullptr;
+    bool vertical = false, horizontal = false;
+    if (XGetWindowProperty(display_, xid, atoms_.netWmState, 0, 64, False, XA_ATOM, &type, &format, &count, &after,
+                           &data) == Success &&
+        data) {
+        for (unsigned long i = 0; i < count; ++i) {
+            const Atom state = reinterpret_cast<Atom*>(data)[i];
+            vertical = vertical || state == atoms_.netWmStateMaximizedVert;
+            horizontal = horizontal || state == atoms_.netWmStateMaximizedHorz;
+        }
+    }
+    if (data) XFree(data);
+    return vertical && horizontal;
+}
+
 void X11Backend::handleProperty(HWND window, const XPropertyEvent& event) {
+    if (event.atom == atoms_.netWmState) {
+        syncFromDesktop(window);
+        return;
+    }
     if (event.atom != atoms_.wmState || event.state != PropertyNewValue) return;
     Atom type;
     int format;
@@ -419,7 +462,7 @@ void X11Backend::windowShown(HWND window, bool visible) {
 
 void X11Backend::windowMoved(HWND window, const RECT&) {
     auto it = windows_.find(window);
-    if (it == windows_.end()) return;
+    if (it == windows_.end() || followingDesktop_) return;  // the desktop made this change
     TopWindow& top = it->second;
     if (IsIconic(window)) {
         if (top.mapped && !top.iconified) XIconifyWindow(display_, top.xid, screen_);

@@ -24,8 +24,8 @@
 namespace platform::x11 {
 
 struct Atoms {
-    Atom wmProtocols, wmDeleteWindow, wmState, netWmName, netWmIcon, netWmPid, utf8String, netWmWindowType,
-        netWmWindowTypeDialog;
+    Atom wmProtocols, wmDeleteWindow, wmState, netWmName, netWmIcon, netWmPid, utf8String, netWmState,
+        netWmStateMaximizedVert, netWmStateMaximizedHorz, netWmWindowType, netWmWindowTypeDialog;
     Atom xdndAware, xdndEnter, xdndPosition, xdndStatus, xdndLeave, xdndDrop, xdndFinished, xdndSelection,
         xdndTypeList, xdndActionCopy, uriList, xdndData;
 };
@@ -99,7 +99,8 @@ private:
     void resizeBuffer(TopWindow& top, int width, int height);
     void setSizeHints(HWND window, const TopWindow& top);
     void handleEvent(XEvent& event);
-    void handleConfigure(HWND window, const XConfigureEvent& event);
+    void syncFromDesktop(HWND window);
+    bool isMaximizedByDesktop(::Window xid);
     void handleProperty(HWND window, const XPropertyEvent& event);
     // Clips the top-level buffer's drawing to a window's visible client area;
     // false when nothing of the window shows.
@@ -123,6 +124,7 @@ private:
     std::unordered_map<::Window, HWND> byXid_;
     std::unordered_map<WORD, Cursor> systemCursors_;
     std::unordered_map<HCURSOR, Cursor> pixelCursors_;
+    bool followingDesktop_ = false;  // the layer is told of the desktop's change: no echo
     ::Window pointerWindow_ = 0;
     Cursor currentCursor_ = 0;
     int wakePipe_[2] = {-1, -1};
