@@ -73,7 +73,12 @@ HACCEL wAcceleratorTable::handle() {
 
 // ---- Common creation -----------------------------------------------------------------
 
-wWindow::~wWindow() = default;
+wWindow::~wWindow() {
+    // Connections made after WM_NCDESTROY emptied the tables still count;
+    // they go with the object.
+    for (UINT msg : mSystemConnectionTable.clear()) countConnections(msg, -1);
+    for (UINT msg : mConnectionTable.clear()) countConnections(msg, -1);
+}
 
 void wWindow::initWindow(wWindow* parent, int id, std::string_view title, int x, int y, int width, int height,
                          DWORD style, DWORD exStyle, wColor background, wColor foreground,

@@ -113,6 +113,15 @@ TEST_F(Events, HandlerMayRemoveALaterSystemConnectionWhileThePassRuns) {
     EXPECT_EQ(ran, (std::vector<std::string>{"first", "first"}));
 }
 
+TEST_F(Events, ConnectionsToADestroyedWindowLeaveTheCountWithTheObject) {
+    auto [frame, panel] = frameWithPanel();
+    panel->destroy();
+    connect(*panel, kCustom, [] {});
+    EXPECT_TRUE(app().mMessageCountTable.contains(kCustom));
+    panel.reset();
+    EXPECT_FALSE(app().mMessageCountTable.contains(kCustom));
+}
+
 TEST_F(Events, ArgumentlessHandlerProcessesTheEvent) {
     auto [frame, panel] = frameWithPanel();
     int calls = 0;
