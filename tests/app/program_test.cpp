@@ -13,6 +13,8 @@
 #include "app/startup.h"
 #include "dispatch/result_line.h"
 #include "engine/app_key.h"
+#include "engine/embedding.h"
+#include "engine/payload.h"
 #include "engine/operations.h"
 #include "platform/headless/driver.h"
 #include "platform/shell32/shell32.h"
@@ -183,6 +185,33 @@ TEST(ProtectedTextsApplied, ReplaceWhatTheWindowWasBuiltWithAndKeepTheLinksSizes
     setResultLineSink(nullptr);
     window.frame->destroy();
     driver::pump();
+}
+
+// An image whose hidden data the program never writes (a plain payload
+// without a file name separator): revealing it fails in a way no operation
+// reports, the toolkit shows its error box, and the window goes on.
+TEST_F(Program, ErrorEscapingTheDropShowsTheErrorBoxAndTheWindowGoesOn) {
+    Image image = testing::noiseImage(32, 32);
+    embedPayload(image, std::string(kPlainMarker) + "no separator" + std::string(kEndMarker));
+    const std::string odd = testing::savePng(std::move(image), dir / "odd.png");
+    const std::string other = dir.write("other.txt", "x");
+    HWND textArea = nullptr;
+    EXPECT_EQ(run({[&](ProgramScreen& screen) {
+                  textArea = screen.text->handle();
+                  dropOn(screen.text->handle(), {odd});
+                  EXPECT_EQ(screen.statusLine(), "");
+                  dropOn(screen.text->handle(), {odd, other, other});
+                  EXPECT_EQ(screen.statusLine(),
+                            " Too many files, 2 files for encoding, 1 file for decoding - 09:05:07");
+              }}),
+              0);
+    const auto& boxes = driver::backend().messageBoxes();
+    ASSERT_EQ(boxes.size(), messageBoxesBefore + 1);
+    EXPECT_EQ(boxes.back().owner, textArea);
+    EXPECT_EQ(boxes.back().caption, u"Error: unhandled exception");
+    EXPECT_EQ(boxes.back().text, u"hidden data has no file name separator [ValueError]");
+    EXPECT_EQ(boxes.back().type, static_cast<UINT>(MB_ICONERROR));
+    messageBoxesBefore = boxes.size();
 }
 
 // Every control's rectangle in the panel, in creation order.
