@@ -2,6 +2,7 @@
 
 #include "dispatch/result_line.h"
 #include "engine/operations.h"
+#include "runtime/ascii.h"
 #include "runtime/errors.h"
 #include "runtime/files.h"
 #include "runtime/paths.h"
@@ -11,13 +12,6 @@ namespace {
 
 // Each accepted extension, lower case with its dot, between vertical bars.
 constexpr std::string_view kAcceptedExtensions = "|.png|";
-
-std::string asciiLower(std::string_view text) {
-    std::string lower(text);
-    for (char& c : lower)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return lower;
-}
 
 void handleOne(const std::string& path) {
     if (isPngPath(path))

@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "engine/app_key.h"
+#include "engine/capacity.h"
 #include "engine/embedding.h"
 #include "engine/operations.h"
 #include "engine/payload.h"
@@ -41,17 +42,20 @@ bool hideFile(const std::string& carrierPath, const std::string& secretPath, con
         return false;
     }
 
-    std::string payload = buildPayload(secretName, content, appKey());
-    content.clear();
-    content.shrink_to_fit();
-
     // The capacity rule looks at the carrier's file size, not its pixels; a
     // size that cannot be read escapes (the dispatcher read it a moment ago).
-    std::uint64_t need = 4 * static_cast<std::uint64_t>(payload.size()) + 31;
+    // The payload's length is known before it is built, so a secret far too
+    // large for the carrier is refused without building it.
+    std::uint64_t need =
+        carrierFileSizeNeeded(payloadLength(secretName.size(), content.size(), !isDefaultKey(appKey())));
     if (fileSize(carrierPath) < need) {
         report(carrierTooSmallText(need));
         return false;
     }
+
+    std::string payload = buildPayload(secretName, content, appKey());
+    content.clear();
+    content.shrink_to_fit();
 
     Image image;
     try {

@@ -1,11 +1,9 @@
 // load: a PNG file of any colour type and bit depth into 8-bit RGBA.
 //
-// ChunkStream checks the chunks and feeds libpng a reduced stream; libpng
-// inflates and unfilters the rows with no transformation at all; the stored
+// ChunkStream checks the chunks, inflates the image data and feeds libpng a
+// reduced stream; libpng unfilters the rows with no transformation at all; the stored
 // samples are turned into RGBA here, so palette overflow, tRNS keys and
 // 16-bit samples follow our rules rather than libpng's.
-
-#include <sys/stat.h>
 
 #include <cstdio>
 #include <cstring>
@@ -16,15 +14,12 @@
 
 #include "image/image.h"
 #include "image/png_chunks.h"
-#include "image/report_line.h"
+#include "image/png_limits.h"
+#include "runtime/diagnostics.h"
+#include "runtime/files.h"
 
 namespace stegdrop {
 namespace {
-
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 
 // How stored samples become RGBA, prepared once per image.
 struct Converter {
@@ -175,10 +170,9 @@ bool runDecoder(png_structp png, png_infop info, DecodeJob& job) {
     // Too much image data, or data after the end of the zlib stream, is an
     // error rather than a warning.
     png_set_benign_errors(png, 0);
-    // Our own size limit applies, not libpng's default 1000000 pixels a side.
-    png_set_user_limits(png, 0x7FFFFFFF, 0x7FFFFFFF);
-    // Accept zlib streams whose header understates the window they use.
-    png_set_option(png, PNG_MAXIMUM_INFLATE_WINDOW, PNG_OPTION_ON);
+    png::liftLibpngSizeLimits(png);
+    // ChunkStream has inflated the image data and checked its Adler-32.
+    png_set_option(png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
     // Indices past the palette are ours to handle.
     png_set_check_for_invalid_index(png, 0);
     png_read_info(png, info);
@@ -231,11 +225,8 @@ Image decode(std::FILE* file, std::uint64_t fileSize, const std::string& path) {
     stream.readHead();
     const png::Header header = stream.pixelInfo().header;
 
+    png::checkImageBytes(header.width, header.height);
     const std::uint64_t bytes = std::uint64_t(header.width) * header.height * 4;
-    if (bytes > kMaxImageBytes)
-        throw PNGError("image too large: " + std::to_string(header.width) + " x " + std::to_string(header.height) +
-                       " pixels need " + std::to_string(bytes) + " bytes as RGBA, the limit is " +
-                       std::to_string(kMaxImageBytes) + " bytes");
 
     Image image;
     std::vector<std::uint8_t> row;
@@ -264,15 +255,12 @@ Image decode(std::FILE* file, std::uint64_t fileSize, const std::string& path) {
 }  // namespace
 
 Image load(const std::string& path) {
-    FilePtr file(std::fopen(path.c_str(), "rb"));
-    if (!file) throw IOError("cannot open: " + path);
-    struct stat info {};
-    if (fstat(fileno(file.get()), &info) != 0 || S_ISDIR(info.st_mode)) throw IOError("cannot open: " + path);
-    std::setvbuf(file.get(), nullptr, _IOFBF, 64 * 1024);
+    OpenedFile file = openForReading(path);
+    std::setvbuf(file.stream.get(), nullptr, _IOFBF, 64 * 1024);
     try {
-        return decode(file.get(), std::uint64_t(info.st_size), path);
+        return decode(file.stream.get(), file.size, path);
     } catch (const PNGError& error) {
-        reportLine(error.what());
+        writeDiagnostic(error.what());
         throw;
     }
 }

@@ -12,23 +12,18 @@
 #include <png.h>
 #include <zlib.h>
 
+#include "image/big_endian.h"
 #include "image/colour_stats.h"
 #include "image/image.h"
+#include "image/png_limits.h"
 #include "image/png_write_settings.h"
-#include "image/report_line.h"
+#include "runtime/diagnostics.h"
 #include "runtime/files.h"
 
 namespace stegdrop {
 namespace {
 
 constexpr std::uint32_t kIdat = 0x49444154;  // "IDAT"
-
-void putBe32(std::uint8_t* out, std::uint32_t v) {
-    out[0] = std::uint8_t(v >> 24);
-    out[1] = std::uint8_t(v >> 16);
-    out[2] = std::uint8_t(v >> 8);
-    out[3] = std::uint8_t(v);
-}
 
 // Follows the chunks libpng writes and passes them to the file, except that
 // consecutive IDAT chunks become one: its length is patched in when the next
@@ -61,10 +56,10 @@ struct ChunkWriter {
             return false;
         }
         std::uint8_t bytes[4];
-        putBe32(bytes, idatCrc);
+        png::putBe32(bytes, idatCrc);
         if (!put(bytes, 4)) return false;
         off_t end = ftello(file);
-        putBe32(bytes, std::uint32_t(idatLength));
+        png::putBe32(bytes, std::uint32_t(idatLength));
         if (end < 0 || fseeko(file, idatStart, SEEK_SET) != 0 || !put(bytes, 4) || fseeko(file, end, SEEK_SET) != 0) {
             if (message[0] == 0) std::snprintf(message, sizeof message, "seek failed: %s", std::strerror(errno));
             return false;
@@ -73,9 +68,9 @@ struct ChunkWriter {
     }
 
     bool startChunk() {
-        dataLeft = std::uint32_t(head[0]) << 24 | head[1] << 16 | head[2] << 8 | head[3];
+        dataLeft = png::be32(head);
         crcLeft = 4;
-        std::uint32_t type = std::uint32_t(head[4]) << 24 | head[5] << 16 | head[6] << 8 | head[7];
+        std::uint32_t type = png::be32(head + 4);
         inIdat = type == kIdat;
         if (inIdat) {
             if (idatOpen) return true;
@@ -214,6 +209,7 @@ bool runEncoder(png_structp png, png_infop info, EncodeJob& job) {
 
     const png::Layout& layout = *job.layout;
     png_set_write_fn(png, &job, onWrite, onFlush);
+    png::liftLibpngSizeLimits(png);
     png_set_IHDR(png, info, job.width, job.height, layout.bitDepth, layout.colourType, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     if (layout.colourType == 3) {
@@ -261,6 +257,7 @@ void encodeToFile(const Image& image, const PngWriteSettings& settings) {
     if (image.width < 1 || image.height < 1)
         throw PNGError("invalid image size " + std::to_string(image.width) + " x " + std::to_string(image.height));
     const std::uint32_t width = std::uint32_t(image.width), height = std::uint32_t(image.height);
+    png::checkImageBytes(width, height);
     const std::uint64_t needed = std::uint64_t(width) * height * 4;
     if (image.data.size() < needed)
         throw PNGError("image data too short: " + std::to_string(image.data.size()) + " bytes for " +
@@ -301,7 +298,7 @@ void saveWith(const Image& image, const PngWriteSettings& settings) {
     try {
         encodeToFile(image, settings);
     } catch (const std::exception& error) {
-        reportLine(error.what());
+        writeDiagnostic(error.what());
         throw IOError("Failed to save Image: " + image.filePath);
     }
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/app_key.h"
+#include "engine/capacity.h"
 #include "engine/embedding.h"
 #include "engine/operations.h"
 #include "engine/payload.h"
@@ -137,6 +138,19 @@ TEST_F(HideFile, OutputNamesPrefixAgainAndReplaceExistingFiles) {
     EXPECT_NO_THROW(load(dir / "out-out-photo.png"));
 }
 
+// "\\" is an ordinary character of a file name here: the stego image of a
+// carrier named ..\evil.png lands beside it, not one folder up.
+TEST_F(HideFile, BackslashesInTheCarrierNameSplitNothing) {
+    std::filesystem::create_directory(dir / "sub");
+    for (std::string name : {"..\\evil.png", "a\\b.png"}) {
+        std::string carrier = testing::savePng(testing::noiseImage(16, 16), dir / ("sub/" + name));
+        EXPECT_EQ(hide(carrier, dir.write("s.txt", "x"), true), "Result: out-" + name);
+        EXPECT_TRUE(fileExists(dir / ("sub/out-" + name))) << name;
+    }
+    EXPECT_EQ(dir.entryCount(), 2u);  // sub and s.txt: nothing written beside sub
+    EXPECT_FALSE(std::filesystem::exists(dir / "sub/a"));
+}
+
 TEST_F(HideFile, NamesInAnyScriptWork) {
     std::filesystem::create_directory(dir / "dossier été 写真 🎉");
     std::string folder = dir / "dossier été 写真 🎉";
@@ -148,6 +162,48 @@ TEST_F(HideFile, NamesInAnyScriptWork) {
     EXPECT_EQ(parsed.fileName, "秘密 naïve.txt");
     EXPECT_EQ(parsed.content, "bonjour 世界");
 }
+
+// The capacity the command-line tool tells is exact: a secret of that size
+// hides, one byte more does not, whichever rule binds and whatever the key.
+struct RuleCase {
+    const char* name;
+    bool enciphered;
+    bool pixelsBind;  // else the file size binds
+};
+
+void PrintTo(const RuleCase& c, std::ostream* out) { *out << c.name; }
+
+class HideCapacityTold : public HideFile, public ::testing::WithParamInterface<RuleCase> {};
+
+TEST_P(HideCapacityTold, IsTheLargestSecretThatHides) {
+    const RuleCase& c = GetParam();
+    if (c.enciphered) setAppKey("Secret");
+    std::string carrier;
+    if (c.pixelsBind) {
+        carrier = testing::savePng(testing::flatImage(16, 16), dir / "c.png");
+        testing::padPngToSize(carrier, 50000);
+    } else {
+        carrier = testing::savePng(testing::noiseImage(32, 32), dir / "c.png");
+    }
+    CarrierCapacity told = carrierCapacity(carrier, 5);
+    SecretCapacity capacity = c.enciphered ? told.enciphered : told.plain;
+    EXPECT_EQ(capacity.largest(), c.pixelsBind ? capacity.byPixels : capacity.byFileSize);
+    EXPECT_LT(capacity.largest(), c.pixelsBind ? capacity.byFileSize : capacity.byPixels);
+    ASSERT_GT(capacity.largest(), 0u);
+
+    EXPECT_EQ(hide(carrier, dir.write("s.txt", std::string(capacity.largest(), 'x')), true), "Result: out-c.png");
+    EXPECT_EQ(payloadLength(5, capacity.largest(), c.enciphered),
+              buildPayload("s.txt", std::string(capacity.largest(), 'x'), appKey()).size());
+    std::string refused = hide(carrier, dir.write("s.txt", std::string(capacity.largest() + 1, 'x')), false);
+    EXPECT_NE(refused.find(c.pixelsBind ? "pixels needed" : "KB to hide your data"), std::string::npos) << refused;
+}
+
+INSTANTIATE_TEST_SUITE_P(Rules, HideCapacityTold,
+                         ::testing::Values(RuleCase{"plain_file_size", false, false},
+                                           RuleCase{"plain_pixels", false, true},
+                                           RuleCase{"enciphered_file_size", true, false},
+                                           RuleCase{"enciphered_pixels", true, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(HideFile, VanishedCarrierEscapesAsAnError) {
     EXPECT_THROW(hideFile(dir / "gone.png", dir.write("s.txt", "x"), [](std::string_view) {}), OSError);

@@ -277,6 +277,16 @@ TEST(Save, ReplacesAnExistingFile) {
     EXPECT_EQ(dir.entryCount(), 1u);
 }
 
+// libpng refuses sides over 1,000,000 pixels by default; what loads must save.
+TEST(Save, LongSidesRoundTrip) {
+    TempDir dir;
+    for (auto [width, height] : {std::pair{1000001, 1}, std::pair{1, 1000001}}) {
+        Image image = makeImage(width, height, photo);
+        save(image, dir / "long.png");
+        EXPECT_EQ(load(dir / "long.png").data, image.data) << width << " x " << height;
+    }
+}
+
 // Big enough for libpng to cut its output into many IDAT chunks, which must
 // reach the file as one.
 TEST(Save, WritesOneIdatForALargeImage) {
