@@ -11,6 +11,8 @@ struct PngWriteSettings {
     int strategy = 1;     // zlib strategy: 0 default, 1 filtered, 2 Huffman only, 3 RLE
     bool adaptiveFilters = true;  // all five filters per row for 8-bit images;
                                   // palette and low-depth images always use none
+    unsigned threads = 0; // most threads filtering and deflating, 0 for all the
+                          // process may run on; the bytes written are the same
 };
 
 // What save uses; chosen by measurement (bench/image).
