@@ -61,7 +61,8 @@ bool hideFile(const std::string& carrierPath, const std::string& secretPath, con
     // The image decoded earlier serves only while the file is unchanged;
     // otherwise it goes before the file is decoded again.
     Image image;
-    if (loaded && loaded->path == carrierPath && stampOfPath(carrierPath) == loaded->stamp) {
+    if (loaded && loaded->stamp.settled && loaded->path == carrierPath &&
+        stampOfPath(carrierPath) == loaded->stamp) {
         image = std::move(loaded->image);
         loaded.reset();
     } else {

@@ -23,7 +23,7 @@ using Reporter = std::function<void(std::string_view text)>;
 struct LoadedCarrier {
     std::string path;
     Image image;
-    FileStamp stamp;  // the file as it was when decoded
+    FileStamp stamp;  // the file as it was when opened to be decoded
 };
 
 // Hides the secret file in the carrier image and writes the stego image
@@ -32,8 +32,9 @@ bool hideFile(const std::string& carrierPath, const std::string& secretPath, con
 
 // hideFile with the carrier's image taken from `loaded` instead of decoding
 // the file again, when the path still names the very file that was decoded,
-// unchanged. Otherwise (or with nothing loaded) it loads as above, so every
-// result is the one the plain hideFile gives.
+// provably unchanged (an equal stamp, and a settled one). Otherwise, or with
+// nothing loaded, it decodes as above, so every result is the one the plain
+// hideFile gives.
 bool hideFile(const std::string& carrierPath, const std::string& secretPath, const Reporter& report,
               std::optional<LoadedCarrier> loaded);
 

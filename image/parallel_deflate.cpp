@@ -22,7 +22,7 @@ constexpr std::size_t kWindowBytes = 32 * 1024;  // deflate's history
 // for the whole stream), kept for every block a thread compresses.
 class Deflater {
 public:
-    explicit Deflater(const DeflateSettings& settings) {
+    explicit Deflater(const DeflateSettings& settings) : tuning_(settings.tuning) {
         if (deflateInit2(&z_, settings.level, Z_DEFLATED, -15, 8, settings.strategy) != Z_OK)
             throw Error("ZlibError", "zlib: cannot start deflate");
     }
@@ -35,6 +35,10 @@ public:
     void compress(const std::vector<std::uint8_t>& data, const std::vector<std::uint8_t>& before, bool last,
                   std::vector<std::uint8_t>& out) {
         if (deflateReset(&z_) != Z_OK) throw Error("ZlibError", "zlib: cannot reset deflate");
+        // A reset restores the level's limits, so the tuning follows it.
+        if (tuning_ && deflateTune(&z_, tuning_->goodLength, tuning_->maxLazy, tuning_->niceLength,
+                                   tuning_->maxChain) != Z_OK)
+            throw Error("ZlibError", "zlib: cannot tune deflate");
         if (!before.empty()) {
             std::size_t size = std::min(before.size(), kWindowBytes);
             if (deflateSetDictionary(&z_, before.data() + before.size() - size, uInt(size)) != Z_OK)
@@ -60,6 +64,7 @@ public:
 
 private:
     z_stream z_{};
+    std::optional<DeflateTuning> tuning_;
 };
 
 // The zlib header: deflate with a 32 KiB window, and the level class of

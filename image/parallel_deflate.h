@@ -11,13 +11,23 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace stegdrop {
 
+// zlib's deflateTune: the search limits that a level otherwise sets.
+struct DeflateTuning {
+    int goodLength;  // a match this long cuts the search for a better one to a quarter
+    int maxLazy;     // no lazy search after a match this long
+    int niceLength;  // a match this long ends the search
+    int maxChain;    // most candidates tried per position
+};
+
 struct DeflateSettings {
     int level = 6;     // zlib level, 0 to 9
     int strategy = 0;  // zlib strategy
+    std::optional<DeflateTuning> tuning;  // none: the level's own limits
 };
 
 // The bytes of block `index`, followed by what comes just before it: `data`

@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <ctime>
+
 namespace stegdrop {
 namespace {
 
@@ -14,10 +16,21 @@ FileStamp fromStat(const struct stat& info) {
     stamp.modifiedNanoseconds = info.st_mtim.tv_nsec;
     stamp.changedSeconds = info.st_ctim.tv_sec;
     stamp.changedNanoseconds = info.st_ctim.tv_nsec;
+    timespec now {};
+    clock_gettime(CLOCK_REALTIME, &now);
+    const std::int64_t nowNs = std::int64_t(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+    const std::int64_t changedNs = stamp.changedSeconds * 1'000'000'000 + stamp.changedNanoseconds;
+    stamp.settled = changedNs + kSettledAfterNanoseconds <= nowNs;
     return stamp;
 }
 
 }  // namespace
+
+bool FileStamp::operator==(const FileStamp& other) const {
+    return device == other.device && inode == other.inode && size == other.size &&
+           modifiedSeconds == other.modifiedSeconds && modifiedNanoseconds == other.modifiedNanoseconds &&
+           changedSeconds == other.changedSeconds && changedNanoseconds == other.changedNanoseconds;
+}
 
 std::optional<FileStamp> stampOfOpenFile(int descriptor) {
     struct stat info {};

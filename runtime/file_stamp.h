@@ -18,8 +18,18 @@ struct FileStamp {
     std::int64_t changedSeconds = 0;  // also moves on a change of permissions
     std::int64_t changedNanoseconds = 0;
 
-    bool operator==(const FileStamp&) const = default;
+    // File times move in clock ticks of a few milliseconds, so a file
+    // changed within a tick of being stamped may change again without its
+    // stamp changing. Settled: when the stamp was taken, the file's last
+    // change lay at least kSettledAfterNanoseconds back, so any later change
+    // gives it another stamp. Not part of the comparison.
+    bool settled = false;
+
+    // Same file, same size, same times.
+    bool operator==(const FileStamp& other) const;
 };
+
+inline constexpr std::int64_t kSettledAfterNanoseconds = 50'000'000;
 
 // The stamp of an open file; nullopt when the system cannot say.
 std::optional<FileStamp> stampOfOpenFile(int descriptor);
