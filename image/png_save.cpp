@@ -23,11 +23,9 @@ namespace {
 
 // State shared with libpng's callbacks; plain data, as libpng leaves by longjmp.
 struct EncodeJob {
-    const std::uint8_t* pixels;
     std::uint32_t width;
     std::uint32_t height;
     const png::Layout* layout;
-    PngWriteSettings settings;
     const png_color* palette;
     int paletteSize;
     const png_byte* paletteAlpha;
@@ -122,8 +120,7 @@ void encodeToFile(const Image& image, const PngWriteSettings& settings) {
     }
 
     ReplacingFile out(image.filePath);
-    EncodeJob job{image.data.data(), width, height, &layout, settings, palette, paletteSize, paletteAlpha,
-                  paletteAlphaCount, out.stream(), {}};
+    EncodeJob job{width, height, &layout, palette, paletteSize, paletteAlpha, paletteAlphaCount, out.stream(), {}};
     {
         WriteStruct writer(&job);
         if (!runEncoder(writer.png, writer.info, job)) throw PNGError(job.message);
