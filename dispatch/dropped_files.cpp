@@ -38,11 +38,14 @@ void handleTwo(const std::string& first, const std::string& second) {
         report("Please provide a valid image to hide data");
         return;
     }
-    if (isStegoImage(carrier, report)) {
+    // The stego test's image goes on to the hide, which uses it only while
+    // the carrier's file is unchanged: one decode per drop.
+    std::optional<LoadedCarrier> loaded;
+    if (isStegoImage(carrier, report, loaded)) {
         report("Don't use a encoded image: " + std::string(lastComponent(carrier)));
         return;
     }
-    hideFile(carrier, secret, report);
+    hideFile(carrier, secret, report, std::move(loaded));
 }
 
 }  // namespace

@@ -26,6 +26,11 @@ std::string carrierTooSmallText(std::uint64_t need) {
 }  // namespace
 
 bool hideFile(const std::string& carrierPath, const std::string& secretPath, const Reporter& report) {
+    return hideFile(carrierPath, secretPath, report, std::nullopt);
+}
+
+bool hideFile(const std::string& carrierPath, const std::string& secretPath, const Reporter& report,
+              std::optional<LoadedCarrier> loaded) {
     std::string secretName(lastComponent(secretPath));
     std::string outputName = "out-" + std::string(lastComponent(carrierPath));
     std::string outputPath = siblingPath(carrierPath, outputName);
@@ -72,12 +77,21 @@ bool hideFile(const std::string& carrierPath, const std::string& secretPath, con
     content.clear();
     content.shrink_to_fit();
 
+    // The image decoded earlier serves only while the file is unchanged;
+    // otherwise it goes before the file is decoded again.
     Image image;
-    try {
-        image = load(carrierPath);
-    } catch (const Error& e) {
-        report("file path can only be in English - el " + e.message());
-        return false;
+    if (loaded && loaded->stamp.settled && loaded->path == carrierPath &&
+        stampOfPath(carrierPath) == loaded->stamp) {
+        image = std::move(loaded->image);
+        loaded.reset();
+    } else {
+        loaded.reset();
+        try {
+            image = load(carrierPath);
+        } catch (const Error& e) {
+            report("file path can only be in English - el " + e.message());
+            return false;
+        }
     }
 
     // A small image in a large file passes the size rule; refuse it here

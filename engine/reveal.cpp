@@ -48,16 +48,17 @@ std::string printableName(std::string_view name) {
 bool revealFile(const std::string& imagePath, const Reporter& report) {
     std::string imageName(lastComponent(imagePath));
 
-    Image image;
+    // The pixels are read once, in order, as they are decoded: only the
+    // payload's bytes are kept, never the whole image.
+    PayloadReader reader(kEndMarker, true);
     try {
-        image = load(imagePath);
+        loadRows(imagePath, [&](const std::uint8_t* rgba, std::uint32_t width) { reader.addPixels(rgba, width); });
     } catch (const Error& e) {
         report("Path and file name can only be in English - dl " + e.message());
         return false;
     }
 
-    std::string stream = extractPayload(image, kEndMarker);
-    image = Image{};  // the pixels are no longer needed; release them early
+    std::string stream = reader.takePayload();
     if (stream.empty()) {
         report("Not a encrypted image: " + imageName);
         return false;
@@ -96,14 +97,29 @@ bool revealFile(const std::string& imagePath, const Reporter& report) {
 }
 
 bool isStegoImage(const std::string& imagePath, const Reporter& report) {
-    Image image;
+    PayloadReader finder(kEndMarker, false);
     try {
-        image = load(imagePath);
+        loadRows(imagePath, [&](const std::uint8_t* rgba, std::uint32_t width) { finder.addPixels(rgba, width); });
     } catch (const Error& e) {
         report("Path and file name can only be in English - " + e.message());
         return false;
     }
-    return !extractPayload(image, kEndMarker).empty();
+    return finder.holdsPayload();
+}
+
+bool isStegoImage(const std::string& imagePath, const Reporter& report, std::optional<LoadedCarrier>& carrier) {
+    carrier.reset();
+    LoadedCarrier loaded;
+    try {
+        loaded.image = load(imagePath, loaded.stamp);
+    } catch (const Error& e) {
+        report("Path and file name can only be in English - " + e.message());
+        return false;
+    }
+    if (!extractPayload(loaded.image, kEndMarker).empty()) return true;
+    loaded.path = imagePath;
+    carrier = std::move(loaded);
+    return false;
 }
 
 }  // namespace stegdrop

@@ -130,8 +130,10 @@ struct DecodeJob {
     png::ChunkStream* stream;
     const Converter* converter;
     png::Header header;
-    std::uint8_t* pixels;  // width * height * 4 bytes
+    std::uint8_t* pixels;  // width * height * 4 bytes, or null when rows go to sink
     std::uint8_t* row;     // one stored row
+    std::uint8_t* rgbaRow; // one RGBA row, when rows go to sink
+    const RowSink* sink;
     char message[256];
 };
 
@@ -185,9 +187,10 @@ bool runDecoder(png_structp png, png_infop info, DecodeJob& job) {
     if (h.interlace == 0) {
         const bool direct = h.colourType == 6 && h.bitDepth == 8;
         for (std::uint32_t y = 0; y < h.height; ++y) {
-            std::uint8_t* out = job.pixels + y * stride;
+            std::uint8_t* out = job.sink ? job.rgbaRow : job.pixels + y * stride;
             png_read_row(png, direct ? out : job.row, nullptr);
             if (!direct) convertRow(*job.converter, job.row, h.width, out, 4);
+            if (job.sink) (*job.sink)(out, h.width);
         }
         return true;
     }
@@ -223,7 +226,9 @@ struct ReadStruct {
     ReadStruct& operator=(const ReadStruct&) = delete;
 };
 
-Image decode(std::FILE* file, std::uint64_t fileSize, const std::string& path) {
+// Decodes the file into an image, or, with a sink, row by row into the sink
+// (an interlaced image is decoded whole first, its passes spanning all rows).
+Image decode(std::FILE* file, std::uint64_t fileSize, const std::string& path, const RowSink* sink) {
     png::ChunkStream stream(file, fileSize);
     stream.readHead();
     const png::Header header = stream.pixelInfo().header;
@@ -242,20 +247,30 @@ Image decode(std::FILE* file, std::uint64_t fileSize, const std::string& path) {
                        " bytes");
 
     Image image;
-    std::vector<std::uint8_t> row;
+    std::vector<std::uint8_t> row, rgbaRow;
     const Converter converter = makeConverter(stream.pixelInfo());
+    const bool byRows = sink && header.interlace == 0;
     try {
-        image.data.resize(std::size_t(bytes));
+        if (byRows)
+            rgbaRow.resize(std::size_t(header.width) * 4);
+        else
+            image.data.resize(std::size_t(bytes));
         row.resize(std::size_t(png::rowBytes(header, header.width)));
     } catch (const std::bad_alloc&) {
         throw PNGError("not enough memory for a " + std::to_string(header.width) + " x " +
                        std::to_string(header.height) + " image");
     }
 
-    DecodeJob job{&stream, &converter, header, image.data.data(), row.data(), {}};
+    DecodeJob job{&stream, &converter, header, image.data.data(), row.data(), rgbaRow.data(),
+                  byRows ? sink : nullptr, {}};
     ReadStruct reader(&job);
     if (!runDecoder(reader.png, reader.info, job)) throw PNGError(job.message);
     stream.readTail();
+    if (sink && !byRows) {
+        for (std::uint32_t y = 0; y < header.height; ++y)
+            (*sink)(image.data.data() + std::size_t(y) * header.width * 4, header.width);
+        return Image{};
+    }
 
     image.filePath = path;
     image.width = std::int32_t(header.width);
@@ -265,17 +280,28 @@ Image decode(std::FILE* file, std::uint64_t fileSize, const std::string& path) {
     return image;
 }
 
-}  // namespace
-
-Image load(const std::string& path) {
+Image openAndDecode(const std::string& path, FileStamp* stamp, const RowSink* sink) {
     OpenedFile file = openForReading(path);
+    if (stamp) {
+        std::optional<FileStamp> now = stampOfOpenFile(fileno(file.stream.get()));
+        if (!now) throw IOError("cannot open: " + path);
+        *stamp = *now;
+    }
     std::setvbuf(file.stream.get(), nullptr, _IOFBF, 64 * 1024);
     try {
-        return decode(file.stream.get(), file.size, path);
+        return decode(file.stream.get(), file.size, path, sink);
     } catch (const PNGError& error) {
         writeDiagnostic(error.what());
         throw;
     }
 }
+
+}  // namespace
+
+Image load(const std::string& path) { return openAndDecode(path, nullptr, nullptr); }
+
+Image load(const std::string& path, FileStamp& stamp) { return openAndDecode(path, &stamp, nullptr); }
+
+void loadRows(const std::string& path, const RowSink& sink) { openAndDecode(path, nullptr, &sink); }
 
 }  // namespace stegdrop

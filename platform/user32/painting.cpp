@@ -73,23 +73,26 @@ std::vector<std::u16string> splitLines(std::u16string_view text) {
 }
 
 // Breaks a line between words so that each piece fits `width`; a word wider
-// than the width stands alone on its line.
+// than the width stands alone on its line. Blanks at the start of the line
+// are kept (they indent it); the blank where a line breaks is dropped.
 std::vector<std::u16string> wrapLine(const std::u16string& line, int width, const LOGFONTW& font) {
     std::vector<std::u16string> out;
     DisplayBackend& backend = displayBackend();
     std::u16string current;
+    bool started = false;  // current holds at least one word, perhaps an empty one
     std::size_t i = 0;
     while (i < line.size()) {
         std::size_t wordEnd = line.find(u' ', i);
         if (wordEnd == std::u16string::npos) wordEnd = line.size();
         std::u16string word = line.substr(i, wordEnd - i);
-        std::u16string candidate = current.empty() ? word : current + u' ' + word;
-        if (!current.empty() && backend.measureLine(font, candidate).width > width) {
+        std::u16string candidate = started ? current + u' ' + word : word;
+        if (!word.empty() && !current.empty() && backend.measureLine(font, candidate).width > width) {
             out.push_back(current);
             current = word;
         } else {
             current = candidate;
         }
+        started = true;
         i = wordEnd + 1;
         if (wordEnd == line.size()) break;
     }

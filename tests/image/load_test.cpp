@@ -28,6 +28,16 @@ Image loadBytes(const TempDir& dir, const std::string& bytes, const std::string&
     return load(dir.write(name, bytes));
 }
 
+// What loadRows hands on, row after row, checked for the width it gives.
+std::vector<std::uint8_t> rowsOf(const std::string& path, std::uint32_t width) {
+    std::vector<std::uint8_t> rows;
+    loadRows(path, [&](const std::uint8_t* rgba, std::uint32_t w) {
+        EXPECT_EQ(w, width);
+        rows.insert(rows.end(), rgba, rgba + std::size_t(w) * 4);
+    });
+    return rows;
+}
+
 // Samples that walk through the whole range of the depth, different per
 // channel, so a swapped channel or a wrong shift shows.
 SampleImage makeSamples(int colourType, int depth, std::uint32_t width, std::uint32_t height) {
@@ -111,6 +121,8 @@ TEST_P(EveryFormat, LoadsAsRgbaAndTheInterlacedTwinMatches) {
         EXPECT_EQ(plain.format, 0);
         EXPECT_EQ(plain.data, expectedRgba(samples, plte));
         EXPECT_EQ(interlaced.data, plain.data);
+        EXPECT_EQ(rowsOf(dir.write("p.png", pngFile(samples, false, extra)), w), plain.data);
+        EXPECT_EQ(rowsOf(dir.write("i.png", pngFile(samples, true, extra)), w), plain.data);
     }
 }
 
@@ -294,6 +306,16 @@ TEST_P(BadFiles, FailWithOneLineOnStandardOutput) {
     std::string printed = ::testing::internal::GetCapturedStdout();
     EXPECT_THAT(message, ::testing::HasSubstr(GetParam().message));
     EXPECT_EQ(printed, message + "\n");
+
+    // Reading row by row fails the same way.
+    ::testing::internal::CaptureStdout();
+    try {
+        loadRows(path, [](const std::uint8_t*, std::uint32_t) {});
+        ADD_FAILURE() << "loadRows accepted it";
+    } catch (const PNGError& error) {
+        EXPECT_EQ(error.message(), message);
+    }
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), printed);
 }
 
 std::string rgbHead(std::uint32_t w = 2, std::uint32_t h = 2) {

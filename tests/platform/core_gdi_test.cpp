@@ -100,6 +100,7 @@ INSTANTIATE_TEST_SUITE_P(
                       MeasureCase{"PrefixHidden", u"&File && more", -12, 0, 0, 11 * 6, 16},
                       MeasureCase{"NoPrefix", u"&File", -12, DT_NOPREFIX, 0, 30, 16},
                       MeasureCase{"WordBreak", u"one two three", -12, DT_WORDBREAK, 50, 42, 32},
+                      MeasureCase{"WordBreakKeepsIndent", u"  one two", -12, DT_WORDBREAK, 50, 30, 32},
                       MeasureCase{"Wide", u"\u5199\u771F", -16, 0, 0, 32, 22},
                       MeasureCase{"Empty", u"", -12, 0, 0, 0, 16},
                       MeasureCase{"CellHeight", u"ab", 16, 0, 0, 12, 16}),
