@@ -780,14 +780,14 @@ std::string wStatusBar::getText(int field) const {
 // ---- One-line control height ------------------------------------------------------------------------
 
 int oneLineControlHeight(const wFont& font) {
-    // One hidden combo box, made on first use and kept (made again if the
-    // window is gone).
-    static HWND combo = nullptr;
-    if (combo == nullptr || !IsWindow(combo))
-        combo = CreateWindowExW(0, u"ComboBox", nullptr, CBS_DROPDOWN, 0, 0, 0, 0, nullptr, nullptr, app().mInstance,
-                                nullptr);
+    // A hidden combo box made for the measurement and destroyed after it: one
+    // kept for the process would never be destroyed, and its control data
+    // would outlive everything that points to it.
+    HWND combo = CreateWindowExW(0, u"ComboBox", nullptr, CBS_DROPDOWN, 0, 0, 0, 0, nullptr, nullptr,
+                                 app().mInstance, nullptr);
     SendMessageW(combo, WM_SETFONT, reinterpret_cast<WPARAM>(font.handle()), 0);
     const RECT rect = windowRect(combo);
+    DestroyWindow(combo);
     return rect.bottom - rect.top;
 }
 
