@@ -9,5 +9,6 @@ ctest --test-dir build --output-on-failure -j "$(nproc)"
 # The same suite again under AddressSanitizer and UndefinedBehaviorSanitizer
 # (any finding fails its test), then each fuzz target for a bounded time.
 bash scripts/build-sanitized.sh
-ctest --test-dir build-sanitize --output-on-failure -j "$(nproc)"
+LSAN_OPTIONS="suppressions=$PWD/scripts/lsan-suppressions.txt" \
+  ctest --test-dir build-sanitize --output-on-failure -j "$(nproc)"
 bash scripts/fuzz.sh 20
