@@ -17,6 +17,7 @@
 #include "image/image.h"
 #include "image/png_chunks.h"
 #include "image/report_line.h"
+#include "runtime/file_stream.h"
 
 namespace stegdrop {
 namespace {
@@ -264,7 +265,7 @@ Image decode(std::FILE* file, std::uint64_t fileSize, const std::string& path) {
 }  // namespace
 
 Image load(const std::string& path) {
-    FilePtr file(std::fopen(path.c_str(), "rb"));
+    FilePtr file(openFileStream(path, "rb"));
     if (!file) throw IOError("cannot open: " + path);
     struct stat info {};
     if (fstat(fileno(file.get()), &info) != 0 || S_ISDIR(info.st_mode)) throw IOError("cannot open: " + path);

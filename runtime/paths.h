@@ -9,7 +9,11 @@ namespace stegdrop {
 
 // The separator put between a folder and a name when joining. The one place
 // that differs between Windows ("\") and this platform ("/").
+#ifdef _WIN32
+inline constexpr char kPathSeparator = '\\';
+#else
 inline constexpr char kPathSeparator = '/';
+#endif
 
 // Everything after the last "\" or "/" (the whole path when there is none).
 std::string_view lastComponent(std::string_view path);
