@@ -11,6 +11,8 @@
 #include <fcntl.h>
 #include <io.h>
 
+#include <cerrno>
+#include <cstring>
 #include <memory>
 
 #include "runtime/errors.h"
@@ -31,9 +33,20 @@ std::wstring widePath(const std::string& path) {
     return std::wstring(wide.begin(), wide.end());
 }
 
-// The system's text for an error code, as UTF-8, without the trailing line
-// break FormatMessageW adds.
+// The text for a failed query: the C library's words for the failures both
+// systems share, so that messages read the same on Windows and elsewhere;
+// the system's own text (as UTF-8, without its line break) for the rest.
 std::string systemMessage(DWORD code) {
+    switch (code) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_NAME:
+        return std::strerror(ENOENT);
+    case ERROR_ACCESS_DENIED:
+        return std::strerror(EACCES);
+    default:
+        break;
+    }
     wchar_t* buffer = nullptr;
     DWORD length = FormatMessageW(
         FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
