@@ -14,7 +14,7 @@
 #include <utility>
 
 #include "platform/exports.h"
-#include "platform/kernel32.h"
+#include "platform/kernel32/kernel32.h"
 #include "platform/wide_text.h"
 
 namespace platform {

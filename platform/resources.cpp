@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/kernel32.h"
+#include "platform/kernel32/kernel32.h"
 #include "platform/modules.h"
 #include "platform/wide_text.h"
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/data_object.h"
-#include "platform/kernel32.h"
-#include "platform/shell32.h"
+#include "platform/ole32/data_object.h"
+#include "platform/kernel32/kernel32.h"
+#include "platform/shell32/shell32.h"
 
 namespace {
 

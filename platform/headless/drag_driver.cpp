@@ -1,8 +1,8 @@
 // The test driver's drag and drop: the pointer moves with the drag, and the
-// OLE side (platform/drag.h) finds the drop target and calls it.
+// OLE side (platform/display/drag.h) finds the drop target and calls it.
 
 #include "platform/headless/driver.h"
-#include "platform/input.h"
+#include "platform/display/input.h"
 
 namespace platform::headless {
 

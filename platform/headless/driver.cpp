@@ -2,10 +2,10 @@
 
 #include <memory>
 
-#include "platform/input.h"
-#include "platform/gdi_state.h"
-#include "platform/user32.h"
-#include "platform/window_state.h"
+#include "platform/display/input.h"
+#include "platform/gdi32/gdi_state.h"
+#include "platform/user32/user32.h"
+#include "platform/user32/window_state.h"
 
 namespace platform::headless {
 namespace {

@@ -1,6 +1,6 @@
 #pragma once
 // The test driver of the headless backend: acts as the user would, through
-// the same input path a real display uses (platform/input.h), so messages
+// the same input path a real display uses (platform/display/input.h), so messages
 // arrive in the order and shape the real system gives them.
 //
 // Input is queued and becomes messages when the queue is read: call pump()
@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/drag.h"
+#include "platform/display/drag.h"
 #include "platform/headless/headless_backend.h"
 
 namespace platform::headless {

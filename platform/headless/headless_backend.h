@@ -25,8 +25,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/backend.h"
-#include "platform/user32.h"
+#include "platform/display/backend.h"
+#include "platform/user32/user32.h"
 
 namespace platform::headless {
 

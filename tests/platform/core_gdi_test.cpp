@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/headless/driver.h"
-#include "platform/user32.h"
+#include "platform/user32/user32.h"
 
 namespace {
 

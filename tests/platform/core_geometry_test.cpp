@@ -3,7 +3,7 @@
 
 #include "tests/platform/core_test_support.h"
 
-#include "platform/input.h"
+#include "platform/display/input.h"
 
 namespace core_test {
 namespace {

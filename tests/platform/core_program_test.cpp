@@ -11,9 +11,9 @@
 #include <set>
 #include <string>
 
-#include "platform/comctl32.h"
+#include "platform/comctl32/comctl32.h"
 #include "platform/headless/driver.h"
-#include "platform/user32.h"
+#include "platform/user32/user32.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/comctl32.h"
+#include "platform/comctl32/comctl32.h"
 #include "platform/headless/driver.h"
-#include "platform/user32.h"
+#include "platform/user32/user32.h"
 
 namespace core_test {
 

@@ -8,7 +8,7 @@
 #include <set>
 #include <string>
 
-#include "platform/kernel32.h"
+#include "platform/kernel32/kernel32.h"
 #include "runtime/utf16.h"
 #include "tests/support/temp_dir.h"
 

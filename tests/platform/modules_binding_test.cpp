@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "platform/exports.h"
-#include "platform/kernel32.h"
+#include "platform/kernel32/kernel32.h"
 #include "platform/modules.h"
-#include "platform/user32.h"
+#include "platform/user32/user32.h"
 #include "runtime/utf16.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "platform/headless/driver.h"
-#include "platform/ole32.h"
-#include "platform/user32.h"
+#include "platform/ole32/ole32.h"
+#include "platform/user32/user32.h"
 #include "tests/platform/ole_test_objects.h"
 #include "tests/platform/test_window.h"
 

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/data_object.h"
-#include "platform/kernel32.h"
-#include "platform/ole32.h"
-#include "platform/shell32.h"
+#include "platform/ole32/data_object.h"
+#include "platform/kernel32/kernel32.h"
+#include "platform/ole32/ole32.h"
+#include "platform/shell32/shell32.h"
 #include "runtime/utf16.h"
 #include "tests/platform/ole_test_objects.h"
 

@@ -5,8 +5,8 @@
 
 #include <thread>
 
-#include "platform/data_object.h"
-#include "platform/ole32.h"
+#include "platform/ole32/data_object.h"
+#include "platform/ole32/ole32.h"
 #include "tests/platform/ole_test_objects.h"
 #include "tests/platform/test_window.h"
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/ole32.h"
-#include "platform/shell32.h"
+#include "platform/ole32/ole32.h"
+#include "platform/shell32/shell32.h"
 #include "runtime/utf16.h"
 
 namespace oletest {

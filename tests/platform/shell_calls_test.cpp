@@ -6,10 +6,10 @@
 
 #include <cstring>
 
-#include "platform/gdiplus.h"
-#include "platform/kernel32.h"
+#include "platform/gdiplus/gdiplus.h"
+#include "platform/kernel32/kernel32.h"
 #include "platform/modules.h"
-#include "platform/shell32.h"
+#include "platform/shell32/shell32.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // Windows for the tests of the OLE side: plain top-level windows of a class
 // whose procedure is DefWindowProcW.
 
-#include "platform/user32.h"
+#include "platform/user32/user32.h"
 
 namespace testwindow {
 

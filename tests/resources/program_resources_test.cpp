@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/kernel32.h"
+#include "platform/kernel32/kernel32.h"
 #include "platform/resources.h"
-#include "platform/user32.h"
+#include "platform/user32/user32.h"
 
 namespace {
 

@@ -1,0 +1,119 @@
+#include "app/hyperlink.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "toolkit/bindings.h"
+#include "toolkit/winstr.h"
+
+namespace stegdrop {
+
+using namespace toolkit;
+// Windows calls go through the toolkit's table of functions bound by name.
+namespace api = toolkit::api;
+
+namespace {
+
+decltype(&::ShellExecuteW) boundShellExecute = nullptr;
+
+}  // namespace
+
+void bindHyperlinkModule() {
+    if (boundShellExecute != nullptr) return;
+    HMODULE shell = LoadLibraryA("shell32");
+    if (shell == nullptr) {
+        std::fprintf(stderr, "could not load: shell32\n");
+        std::fflush(stderr);
+        MessageBoxA(nullptr, "could not load: shell32", nullptr, MB_OK);
+        std::exit(1);
+    }
+    FARPROC address = findFunction(shell, "ShellExecuteW");
+    if (address == nullptr) {
+        std::fprintf(stderr, "could not import: ShellExecuteW\n");
+        std::fflush(stderr);
+        std::exit(1);
+    }
+    boundShellExecute = reinterpret_cast<decltype(&::ShellExecuteW)>(reinterpret_cast<void (*)()>(address));
+}
+
+std::shared_ptr<wHyperlink> wHyperlink::create(wWindow& parent, int id, std::string_view text, std::string_view url,
+                                               int x, int y, int width, int height, DWORD style, DWORD exStyle) {
+    bindHyperlinkModule();
+    std::shared_ptr<wHyperlink> link(new wHyperlink);
+    link->initStaticText(parent, id, text, x, y, width, height, style, exStyle);
+    wHyperlink& self = *link;
+    self.mUrl = url;
+
+    const LayoutSize best = self.bestSize();
+    self.setSize(best.width, best.height);
+
+    // One hand cursor, shared by every link.
+    self.setCursor(sharedGdiObject<wCursor>(kStockHandCursor, [] { return wCursor::fromSystem(IDC_HAND); }));
+    self.setForegroundColor(self.mNormalColor);
+    self.mNormalFont = self.mFont;
+    self.mHoverFont = self.mFont->withUnderline(true);
+
+    // Lets a handler on any ancestor see (and veto) the click.
+    app().mPropagationSet.insert(wEventHyperlink);
+
+    connect(self, wEventMouseEnter, [&self](wEvent&) { self.onMouseEnter(); });
+    connect(self, WM_MOUSELEAVE, [&self](wEvent&) { self.onMouseLeave(); });
+    connect(self, WM_LBUTTONDOWN, [&self](wEvent&) { self.onLeftDown(); });
+    connect(self, WM_LBUTTONUP, [&self](wEvent&) { self.onLeftUp(); });
+    return link;
+}
+
+void wHyperlink::setNormalFont(std::shared_ptr<wFont> font) {
+    mNormalFont = std::move(font);
+    setFont(mNormalFont);
+}
+
+void wHyperlink::setHoverFont(std::shared_ptr<wFont> font) {
+    mHoverFont = std::move(font);
+    if (mIsMouseHover) setFont(mHoverFont);
+}
+
+void wHyperlink::onLeftDown() {
+    mIsPressed = true;
+    api::SetCapture(mHwnd);
+    mForegroundColor = mMarkedColor;
+    repaint();
+}
+
+void wHyperlink::onMouseEnter() {
+    mIsMouseHover = true;
+    setFont(mHoverFont);
+    mForegroundColor = mIsPressed ? mMarkedColor : currentColor();
+    repaint();
+}
+
+void wHyperlink::onMouseLeave() {
+    mIsMouseHover = false;
+    setFont(mNormalFont);
+    mForegroundColor = currentColor();
+    repaint();
+}
+
+void wHyperlink::onLeftUp() {
+    const bool wasPressed = mIsPressed;
+    mIsPressed = false;
+    api::ReleaseCapture();
+    // Still the unvisited colour after a first click: the visited colour
+    // shows from the next change on, normally when the mouse leaves.
+    mForegroundColor = currentColor();
+    repaint();
+    if (!mIsMouseHover || !wasPressed) return;
+
+    if (!mUrl.empty()) {
+        const auto [processed, result] = raiseEvent(*this, wEventHyperlink);
+        if (!(processed && result == 1)) {
+            const std::u16string url = winstr::toWide(mUrl);
+            boundShellExecute(nullptr, u"open", url.c_str(), nullptr, nullptr, SW_SHOW);
+        }
+    }
+    mIsVisited = true;
+}
+
+void wHyperlink::repaint() { api::InvalidateRect(mHwnd, nullptr, TRUE); }
+
+}  // namespace stegdrop

@@ -1,0 +1,148 @@
+#include "app/main_window.h"
+
+#include "app/protected_texts.h"
+#include "dispatch/dropped_files.h"
+#include "dispatch/result_line.h"
+#include "toolkit/bindings.h"
+
+namespace stegdrop {
+
+using namespace toolkit;
+namespace api = toolkit::api;
+
+namespace {
+
+// The plain texts the links are built with; the protected texts replace them
+// before the window is shown. The home link's width stays the one its
+// construction text gives.
+constexpr std::string_view kHomeLinkText = "stegdrop.example  ";
+constexpr std::string_view kHomeLinkUrl = "https://stegdrop.example/";
+constexpr std::string_view kSupportLinkText = "support@stegdrop.example";
+constexpr std::string_view kSupportLinkUrl = "mailto:support@stegdrop.example";
+
+constexpr DWORD kCentreImage = 0x0200;  // SS_CENTERIMAGE: vertically centred
+constexpr DWORD kRightAligned = 0x0002; // SS_RIGHT
+
+solver::Expression term(const solver::Variable& variable) { return solver::Term(variable); }
+
+// left = right, as a required equality.
+solver::Constraint equal(const solver::Expression& left, const solver::Expression& right) {
+    return solver::Constraint(left + right * -1.0, solver::OP_EQ, solver::kRequired);
+}
+
+// The constraints that tie the controls to the panel and to each other: the
+// text area spans the panel from the top; below it one row fills the rest of
+// the height: label 10 pixels from the left, home link 10 after it, support
+// link 10 after that and 10 before the right edge.
+void createLayout(MainWindow& window) {
+    wPanel& panel = *window.panel;
+    auto layout = std::make_unique<Layout>(&panel);
+    solver::Solver& solver = layout->solver();
+    for (const solver::Variable* variable : {&panel.mLeft, &panel.mTop, &panel.mWidth, &panel.mHeight})
+        solver.addEditVariable(*variable, kParentEditStrength);
+
+    const wWindow& text = *window.instructions;
+    const wWindow& label = *window.homeLabel;
+    const wWindow& home = *window.homeLink;
+    const wWindow& support = *window.supportLink;
+    const solver::Expression belowText = term(text.mTop) + term(text.mHeight);
+    const solver::Expression panelBottom = term(panel.mTop) + term(panel.mHeight);
+    const solver::Expression panelRight = term(panel.mLeft) + term(panel.mWidth);
+
+    layout->addWindow(*window.instructions);
+    solver.addConstraint(equal(term(text.mLeft), term(panel.mLeft)));
+    solver.addConstraint(equal(term(text.mLeft) + term(text.mWidth), panelRight));
+    solver.addConstraint(equal(term(text.mTop), term(panel.mTop)));
+
+    layout->addWindow(*window.homeLabel);
+    solver.addConstraint(equal(term(label.mLeft), term(panel.mLeft) + 10.0));
+    solver.addConstraint(equal(term(label.mTop), belowText));
+    solver.addConstraint(equal(term(label.mTop) + term(label.mHeight), panelBottom));
+
+    layout->addWindow(*window.homeLink);
+    solver.addConstraint(equal(term(home.mLeft), term(label.mLeft) + term(label.mWidth) + 10.0));
+    solver.addConstraint(equal(term(home.mTop), belowText));
+    solver.addConstraint(equal(term(home.mTop) + term(home.mHeight), panelBottom));
+
+    layout->addWindow(*window.supportLink);
+    solver.addConstraint(equal(term(support.mLeft), term(home.mLeft) + term(home.mWidth) + 10.0));
+    solver.addConstraint(equal(term(support.mLeft) + term(support.mWidth) + 10.0, panelRight));
+    solver.addConstraint(equal(term(support.mTop), belowText));
+    solver.addConstraint(equal(term(support.mTop) + term(support.mHeight), panelBottom));
+
+    window.layout = std::move(layout);
+}
+
+}  // namespace
+
+void buildMainWindow(MainWindow& window) {
+    window.frame = wFrame::create(nullptr, kConstructionTitle, wDefault, wDefault, 410, 320, WS_OVERLAPPEDWINDOW,
+                                  WS_EX_COMPOSITED);
+    window.frame->setIcon(wIcon::fromResource(",0"));
+
+    window.panel = wPanel::create(*window.frame, 0, wDefault, wDefault, wDefault, wDefault, 0, 0,
+                                  static_cast<wColor>(api::GetSysColor(COLOR_BTNFACE)));
+
+    window.instructions = wTextCtrl::create(*window.panel, 0, "", wDefault, wDefault, wDefault, wDefault,
+                                            ES_MULTILINE | ES_READONLY, WS_EX_STATICEDGE | wExRichEdit);
+    window.instructions->setDropTarget(true);
+    window.instructions->setMargins(10, 10);
+    window.instructions->setFont(wFont::create(12.0, 0, FW_NORMAL));
+    window.instructions->setValue(kInstructionText);
+
+    window.homeLabel = wStaticText::create(*window.panel, 0, " Go home:", wDefault, wDefault, wDefault, wDefault,
+                                           kRightAligned | kCentreImage);
+    window.homeLink = wHyperlink::create(*window.panel, 0, kHomeLinkText, kHomeLinkUrl, wDefault, wDefault,
+                                         wDefault, wDefault, kCentreImage);
+    window.supportLink = wHyperlink::create(*window.panel, 0, kSupportLinkText, kSupportLinkUrl, wDefault,
+                                            wDefault, wDefault, wDefault, kRightAligned | kCentreImage);
+
+    window.homeLabel->setFont(wFont::create(9.5, 0, FW_NORMAL));
+    for (wHyperlink* link : {window.homeLink.get(), window.supportLink.get()}) {
+        link->setNormalFont(wFont::create(9.5, 0, FW_NORMAL));
+        link->setHoverFont(wFont::create(9.5, 0, FW_BOLD, false, true));
+    }
+
+    window.statusBar = wStatusBar::create(*window.frame);
+    setResultLineSink([statusBar = window.statusBar](const std::string& line) { statusBar->setText(line, 0); });
+}
+
+void connectMainWindowEvents(MainWindow& window) {
+    connect(*window.panel, wEventSize, [&window](wEvent&) { layoutPanel(window); });
+    connect(*window.instructions, wEventDragEnter, [](wEvent& event) {
+        static_cast<wDragDropEvent&>(event).mEffect = DROPEFFECT_COPY;
+    });
+    connect(*window.instructions, wEventDrop, handleDrop);
+}
+
+void layoutPanel(MainWindow& window) {
+    if (!window.layout) createLayout(window);
+    window.layout->resolve();
+    window.layout->apply();
+}
+
+void sendFirstSize(MainWindow& window) {
+    RECT client{};
+    api::GetClientRect(window.frame->handle(), &client);
+    api::SendMessageW(window.frame->handle(), WM_SIZE, SIZE_RESTORED,
+                      MAKELPARAM(static_cast<WORD>(client.right), static_cast<WORD>(client.bottom)));
+}
+
+void handleDrop(wEvent& event) {
+    auto* drop = dynamic_cast<wDragDropEvent*>(&event);
+    if (drop == nullptr || drop->mDataObject == nullptr) return;
+    // The event's data belongs to the system for this event only.
+    const wDataObject copy(*drop->mDataObject);
+    handleDroppedFiles(copy.getFiles());
+}
+
+void applyProtectedTexts(MainWindow& window) {
+    const ProtectedTexts texts = decipherProtectedTexts();
+    window.frame->setText(texts.title);
+    window.homeLink->setText(texts.homeLinkText);
+    window.homeLink->setUrl(texts.homeLinkUrl);
+    window.supportLink->setText(texts.supportLinkText);
+    window.supportLink->setUrl(texts.supportLinkUrl);
+}
+
+}  // namespace stegdrop

@@ -1,0 +1,68 @@
+#include "app/startup.h"
+
+#include <exception>
+#include <string>
+
+#include "app/hyperlink.h"
+#include "app/main_window.h"
+#include "dispatch/result_line.h"
+#include "engine/app_key.h"
+#include "runtime/errors.h"
+#include "runtime/utf16.h"
+#include "toolkit/bindings.h"
+#include "toolkit/wApp.h"
+
+namespace stegdrop {
+namespace {
+
+// An error that no handler turned into a result line ends the program: it is
+// shown without an owner, with the default caption.
+int failStartUp(const std::exception& error) {
+    const std::u16string text = utf8ToUtf16("Error: unhandled exception: " + describeError(error));
+    toolkit::api::MessageBoxW(nullptr, text.c_str(), nullptr, MB_OK);
+    return 1;
+}
+
+}  // namespace
+
+std::string ownProgramPath() {
+    std::u16string path(260, u'\0');
+    for (;;) {
+        const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+        // A full buffer may hold a cut path: try again with a larger one.
+        if (length < path.size()) {
+            path.resize(length);
+            return utf16ToUtf8(path);
+        }
+        path.resize(path.size() * 2);
+    }
+}
+
+int runProgram() {
+    // Every module that binds system functions by name does it first; a
+    // missing one ends the process here with exit code 1.
+    toolkit::ensurePlatformBound();
+    bindHyperlinkModule();
+
+    setAppKey(keyFromProgramPath(ownProgramPath()));
+
+    MainWindow window;
+    int exitCode = 0;
+    try {
+        toolkit::app();
+        buildMainWindow(window);
+        applyProtectedTexts(window);
+        connectMainWindowEvents(window);
+        window.frame->center(toolkit::wCenterBoth);
+        window.frame->show();
+        sendFirstSize(window);
+        toolkit::mainLoop();
+    } catch (const std::exception& error) {
+        exitCode = failStartUp(error);
+    }
+    // The status bar is gone with the window.
+    setResultLineSink(nullptr);
+    return exitCode;
+}
+
+}  // namespace stegdrop

@@ -1,0 +1,78 @@
+#pragma once
+// The display backend: the one place where the layer meets a real display.
+// Like SDL's video drivers, there is one interface and several backends: the
+// headless backend (platform/headless/) for tests and machines without a
+// display, and later an X11 backend. Windows, messages, GDI objects and
+// controls live in the layer itself; a backend only answers questions about
+// the screen and text, draws what the layer paints, shows message boxes and
+// waits for input. Input flows the other way, through platform/display/input.h, and
+// a drag from another program through platform/display/drag.h (the OLE side finds
+// the drop target), so a desktop backend turns its drag protocol into those
+// four calls.
+//
+// Everything runs on the GUI thread; a backend is never called concurrently.
+
+#include <memory>
+#include <string_view>
+
+#include "platform/gdi32/gdi32.h"
+#include "platform/win32_types.h"
+
+namespace platform {
+
+// A line of text measured in a font.
+struct TextExtent {
+    int width;
+    int height;
+};
+
+class DisplayBackend {
+public:
+    virtual ~DisplayBackend() = default;
+
+    virtual const char* name() const = 0;
+
+    // The screen: its size in pixels and its density (LOGPIXELSX/Y).
+    virtual SIZE screenSize() const = 0;
+    virtual int dpi() const = 0;
+
+    // Text: the height of a line and the extent of one line (no line breaks)
+    // in a font. GDI builds DrawTextW and friends on these two.
+    virtual int lineHeight(const LOGFONTW& font) const = 0;
+    virtual TextExtent measureLine(const LOGFONTW& font, std::u16string_view line) const = 0;
+
+    // Milliseconds since some start, for message times and double clicks.
+    virtual DWORD tickCount() const = 0;
+
+    // Blocks until input has been delivered through platform/display/input.h, or
+    // until a posted message may have arrived. Returns false when no input
+    // will ever come (a headless run whose script is used up).
+    virtual bool waitForInput() = 0;
+
+    // Top-level windows, for backends that map them to desktop windows.
+    virtual void windowShown(HWND window, bool visible) { (void)window, (void)visible; }
+    virtual void windowMoved(HWND window, const RECT& screenRect) { (void)window, (void)screenRect; }
+    virtual void windowTitleChanged(HWND window, std::u16string_view title) { (void)window, (void)title; }
+    virtual void windowDestroyed(HWND window) { (void)window; }
+
+    // Painting in a window's client coordinates. A null brush colour in
+    // drawText means a transparent background.
+    virtual void fillRect(HWND window, const RECT& rect, COLORREF color) = 0;
+    virtual void drawText(HWND window, const RECT& box, std::u16string_view line, const LOGFONTW& font,
+                          COLORREF textColor, const COLORREF* backgroundColor) = 0;
+    // 32-bit BGRA pixels, rows top to bottom, `width` pixels per row.
+    virtual void drawPixels(HWND window, POINT at, int width, int height, const DWORD* pixels) = 0;
+
+    // The pointer's shape: the cursor handle the layer set (0 hides it).
+    virtual void setCursor(HCURSOR cursor) = 0;
+
+    // A modal message box; returns the button chosen (IDOK, IDYES...).
+    virtual int messageBox(HWND owner, std::u16string_view text, std::u16string_view caption, UINT type) = 0;
+};
+
+// The backend in use. The headless backend is installed on first use unless
+// another one was set before.
+DisplayBackend& displayBackend();
+void setDisplayBackend(std::unique_ptr<DisplayBackend> backend);
+
+}  // namespace platform

@@ -1,0 +1,188 @@
+// user32: DefWindowProcW, the default answer to every message a window
+// procedure passes on.
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/display/backend.h"
+#include "platform/gdi32/gdi_state.h"
+#include "platform/user32/window_state.h"
+
+using namespace platform;
+
+namespace {
+
+LRESULT copyText(const std::u16string& text, WPARAM capacity, LPARAM buffer) {
+    auto* out = reinterpret_cast<WCHAR*>(buffer);
+    if (!out || capacity == 0) return 0;
+    std::size_t count = std::min<std::size_t>(text.size(), capacity - 1);
+    std::copy_n(text.data(), count, out);
+    out[count] = 0;
+    return static_cast<LRESULT>(count);
+}
+
+// Where a screen point falls on a window: client area, caption or frame.
+LRESULT hitTest(HWND window, POINT screen) {
+    RECT outer = screenRectOf(window);
+    if (screen.x < outer.left || screen.x >= outer.right || screen.y < outer.top || screen.y >= outer.bottom)
+        return HTNOWHERE;
+    Window* w = findWindow(window);
+    if (w->style & WS_MINIMIZE) return HTCAPTION;
+    POINT origin = clientOriginOnScreen(window);
+    SIZE client = clientSizeOf(window);
+    if (screen.x >= origin.x && screen.x < origin.x + client.cx && screen.y >= origin.y &&
+        screen.y < origin.y + client.cy)
+        return HTCLIENT;
+    if (w->style & WS_THICKFRAME) {
+        const int border = GetSystemMetrics(SM_CXFRAME) + GetSystemMetrics(SM_CXPADDEDBORDER);
+        const bool left = screen.x < outer.left + border;
+        const bool right = screen.x >= outer.right - border;
+        const bool top = screen.y < outer.top + border;
+        const bool bottom = screen.y >= outer.bottom - border;
+        if (top && left) return HTTOPLEFT;
+        if (top && right) return HTTOPRIGHT;
+        if (bottom && left) return HTBOTTOMLEFT;
+        if (bottom && right) return HTBOTTOMRIGHT;
+        if (left) return HTLEFT;
+        if (right) return HTRIGHT;
+        if (top) return HTTOP;
+        if (bottom) return HTBOTTOM;
+    }
+    if ((w->style & WS_CAPTION) == WS_CAPTION && screen.y < origin.y) return HTCAPTION;
+    return HTBORDER;
+}
+
+LRESULT defaultControlColor(HDC dc, UINT message) {
+    SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+    const int background = (message == WM_CTLCOLOREDIT || message == WM_CTLCOLORLISTBOX) ? COLOR_WINDOW : COLOR_3DFACE;
+    SetBkColor(dc, GetSysColor(background));
+    return reinterpret_cast<LRESULT>(GetSysColorBrush(background));
+}
+
+WPARAM sizeKind(DWORD style) {
+    if (style & WS_MINIMIZE) return SIZE_MINIMIZED;
+    if (style & WS_MAXIMIZE) return SIZE_MAXIMIZED;
+    return SIZE_RESTORED;
+}
+
+}  // namespace
+
+LRESULT WINAPI DefWindowProcW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    Window* w = findWindow(window);
+    if (!w) return 0;
+    switch (message) {
+    case WM_NCCREATE: {
+        auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
+        if (create && create->lpszName && !IS_INTRESOURCE(create->lpszName)) w->text = create->lpszName;
+        return TRUE;
+    }
+    case WM_CLOSE:
+        DestroyWindow(window);
+        return 0;
+    case WM_SETTEXT: {
+        auto* text = reinterpret_cast<LPCWSTR>(lParam);
+        w->text = text ? std::u16string(text) : std::u16string();
+        if (!w->parent) displayBackend().windowTitleChanged(window, w->text);
+        return TRUE;
+    }
+    case WM_GETTEXT: return copyText(w->text, wParam, lParam);
+    case WM_GETTEXTLENGTH: return static_cast<LRESULT>(w->text.size());
+    case WM_SETCURSOR: {
+        // A child lets its parent choose first.
+        if ((w->style & WS_CHILD) && w->parent && SendMessageW(w->parent, WM_SETCURSOR, wParam, lParam)) return TRUE;
+        w = findWindow(window);
+        // Asked about a child's cursor, a parent only passes the question on:
+        // the child's own default then sets the child's class cursor.
+        if (!w || reinterpret_cast<HWND>(wParam) != window) return FALSE;
+        const LRESULT hit = static_cast<SHORT>(LOWORD(static_cast<DWORD_PTR>(lParam)));
+        if (hit == HTCLIENT) {
+            if (!w->windowClass->cursor) return FALSE;
+            SetCursor(w->windowClass->cursor);
+            return TRUE;
+        }
+        if (hit == HTERROR || hit == HTNOWHERE) return FALSE;
+        SetCursor(LoadCursorW(nullptr, IDC_ARROW));
+        return TRUE;
+    }
+    case WM_NCHITTEST: return hitTest(window, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+    case WM_WINDOWPOSCHANGING: {
+        // Sizable top-level windows keep within their tracking limits.
+        auto* pos = reinterpret_cast<WINDOWPOS*>(lParam);
+        const bool sizable = (w->style & WS_THICKFRAME) || !(w->style & (WS_POPUP | WS_CHILD));
+        if (pos && sizable && !(pos->flags & SWP_NOSIZE) && !(w->style & (WS_MINIMIZE | WS_MAXIMIZE))) {
+            MINMAXINFO info = queryMinMaxInfo(window);
+            pos->cx = std::clamp<int>(pos->cx, std::min(info.ptMinTrackSize.x, info.ptMaxTrackSize.x),
+                                      info.ptMaxTrackSize.x);
+            pos->cy = std::clamp<int>(pos->cy, std::min(info.ptMinTrackSize.y, info.ptMaxTrackSize.y),
+                                      info.ptMaxTrackSize.y);
+        }
+        return 0;
+    }
+    case WM_WINDOWPOSCHANGED: {
+        auto* pos = reinterpret_cast<const WINDOWPOS*>(lParam);
+        const UINT flags = pos ? pos->flags : 0;
+        if (!(flags & kSwpNoClientMove)) {
+            POINT origin = clientOriginOnScreen(window);
+            if (w->parent) {
+                POINT parentOrigin = clientOriginOnScreen(w->parent);
+                origin = POINT{origin.x - parentOrigin.x, origin.y - parentOrigin.y};
+            }
+            SendMessageW(window, WM_MOVE, 0, MAKELPARAM(static_cast<WORD>(origin.x), static_cast<WORD>(origin.y)));
+        }
+        w = findWindow(window);
+        if (w && !(flags & kSwpNoClientSize)) {
+            SIZE client = clientSizeOf(window);
+            SendMessageW(window, WM_SIZE, sizeKind(w->style),
+                         MAKELPARAM(static_cast<WORD>(client.cx), static_cast<WORD>(client.cy)));
+        }
+        return 0;
+    }
+    case WM_SYSCOMMAND:
+        switch (wParam & 0xFFF0) {
+        case SC_CLOSE: SendMessageW(window, WM_CLOSE, 0, 0); break;
+        case SC_MINIMIZE: ShowWindow(window, SW_MINIMIZE); break;
+        case SC_MAXIMIZE: ShowWindow(window, SW_MAXIMIZE); break;
+        case SC_RESTORE: ShowWindow(window, SW_RESTORE); break;
+        default: break;
+        }
+        return 0;
+    case WM_SYSKEYDOWN:
+        if (wParam == static_cast<WPARAM>(VK_F4)) PostMessageW(GetAncestor(window, GA_ROOT), WM_SYSCOMMAND, SC_CLOSE, 0);
+        return 0;
+    case WM_ACTIVATE:
+        if (LOWORD(wParam) != WA_INACTIVE && !HIWORD(wParam)) SetFocus(window);
+        return 0;
+    case WM_PAINT: {
+        PAINTSTRUCT paint;
+        BeginPaint(window, &paint);
+        EndPaint(window, &paint);
+        return 0;
+    }
+    case WM_ERASEBKGND: {
+        HBRUSH brush = w->windowClass->background;
+        if (!brush) return 0;
+        RECT client;
+        GetClientRect(window, &client);
+        FillRect(reinterpret_cast<HDC>(wParam), &client, brush);
+        return 1;
+    }
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORLISTBOX:
+    case WM_CTLCOLORBTN:
+    case WM_CTLCOLORSTATIC: return defaultControlColor(reinterpret_cast<HDC>(wParam), message);
+    case WM_SETICON: {
+        HICON previous = wParam == ICON_BIG ? w->iconBig : w->iconSmall;
+        (wParam == ICON_BIG ? w->iconBig : w->iconSmall) = reinterpret_cast<HICON>(lParam);
+        return reinterpret_cast<LRESULT>(previous);
+    }
+    case WM_GETICON: return reinterpret_cast<LRESULT>(wParam == ICON_BIG ? w->iconBig : w->iconSmall);
+    case WM_MOUSEACTIVATE:
+        // A child lets its parent decide first; otherwise MA_ACTIVATE.
+        if ((w->style & WS_CHILD) && w->parent)
+            if (LRESULT answer = SendMessageW(w->parent, WM_MOUSEACTIVATE, wParam, lParam)) return answer;
+        return 1;
+    case WM_NCACTIVATE: return TRUE;
+    case WM_GETDLGCODE: return 0;
+    default: return 0;
+    }
+}

@@ -1,0 +1,555 @@
+// user32: sent and posted messages, the thread's queue and the message loop
+// calls, raw input turned into mouse and key messages, mouse-leave tracking,
+// and dialog keyboard navigation.
+//
+// Order in which GetMessageW/PeekMessageW take messages, as on Windows:
+// posted messages, then WM_QUIT, then input, then WM_PAINT; only when all are
+// empty does GetMessageW wait on the display backend.
+
+#include <algorithm>
+#include <cstring>
+#include <deque>
+
+#include "platform/display/backend.h"
+#include "platform/display/input.h"
+#include "platform/user32/window_state.h"
+#include "runtime/errors.h"
+
+namespace platform {
+namespace {
+
+struct RawInput {
+    enum class Kind { mouseMove, mouseButton, key, character } kind;
+    POINT point{};
+    input::MouseButton button = input::MouseButton::left;
+    bool down = false;
+    UINT virtualKey = 0;
+    WCHAR unit = 0;
+    DWORD time = 0;
+};
+
+struct MessageQueue {
+    std::deque<MSG> posted;
+    bool quitPosted = false;
+    int quitCode = 0;
+    std::deque<RawInput> input;
+    POINT cursor{0, 0};
+    BYTE keys[256]{};
+    DWORD lastMessagePos = 0;
+    LONG lastMessageTime = 0;
+    HWND leaveTracked = nullptr;  // TrackMouseEvent(TME_LEAVE)
+    // The last button press, to recognise a double click.
+    HWND lastClickWindow = nullptr;
+    UINT lastClickMessage = 0;
+    DWORD lastClickTime = 0;
+    POINT lastClickPoint{};
+};
+
+MessageQueue& queue() {
+    static MessageQueue instance;
+    return instance;
+}
+
+constexpr DWORD kDoubleClickTime = 500;
+
+// WM_MOUSEACTIVATE answers.
+constexpr LRESULT kMouseActivate = 1;
+constexpr LRESULT kMouseActivateAndEat = 2;
+constexpr LRESULT kMouseNoActivateAndEat = 4;
+
+DWORD now() { return displayBackend().tickCount(); }
+
+MSG makeMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    MSG msg{};
+    msg.hwnd = window;
+    msg.message = message;
+    msg.wParam = wParam;
+    msg.lParam = lParam;
+    msg.time = now();
+    msg.pt = queue().cursor;
+    return msg;
+}
+
+bool keyDown(int virtualKey) { return (queue().keys[virtualKey & 0xFF] & 0x80) != 0; }
+
+void setKey(int virtualKey, bool down) {
+    BYTE& state = queue().keys[virtualKey & 0xFF];
+    if (down && !(state & 0x80)) state ^= 0x01;  // toggled on each press
+    state = static_cast<BYTE>(down ? (state | 0x80) : (state & ~0x80));
+}
+
+WPARAM mouseKeyFlags() {
+    WPARAM flags = 0;
+    if (keyDown(VK_LBUTTON)) flags |= MK_LBUTTON;
+    if (keyDown(VK_RBUTTON)) flags |= MK_RBUTTON;
+    if (keyDown(VK_MBUTTON)) flags |= MK_MBUTTON;
+    if (keyDown(VK_SHIFT)) flags |= MK_SHIFT;
+    if (keyDown(VK_CONTROL)) flags |= MK_CONTROL;
+    return flags;
+}
+
+LPARAM pointParam(POINT p) { return MAKELPARAM(static_cast<WORD>(p.x), static_cast<WORD>(p.y)); }
+
+bool matchesFilter(const MSG& msg, HWND window, UINT first, UINT last) {
+    if (window && msg.hwnd != window && !IsChild(window, msg.hwnd)) return false;
+    if (first == 0 && last == 0) return true;
+    return msg.message >= first && msg.message <= last;
+}
+
+// Posts WM_MOUSELEAVE once the pointer is no longer over the client area of
+// the tracked window. While a window holds the capture, nothing leaves.
+void checkMouseLeave(POINT screen) {
+    MessageQueue& q = queue();
+    if (!q.leaveTracked || captureWindow()) return;
+    LRESULT hit = HTNOWHERE;
+    HWND under = windowUnderPoint(screen, &hit);
+    if (under == q.leaveTracked && hit == HTCLIENT) return;
+    HWND left = q.leaveTracked;
+    q.leaveTracked = nullptr;
+    if (findWindow(left)) q.posted.push_back(makeMessage(left, WM_MOUSELEAVE, 0, 0));
+}
+
+UINT buttonMessage(input::MouseButton button, bool down) {
+    switch (button) {
+    case input::MouseButton::left: return down ? WM_LBUTTONDOWN : WM_LBUTTONUP;
+    case input::MouseButton::right: return down ? WM_RBUTTONDOWN : WM_RBUTTONUP;
+    case input::MouseButton::middle: return down ? WM_MBUTTONDOWN : WM_MBUTTONUP;
+    }
+    return WM_NULL;
+}
+
+int buttonKey(input::MouseButton button) {
+    switch (button) {
+    case input::MouseButton::left: return VK_LBUTTON;
+    case input::MouseButton::right: return VK_RBUTTON;
+    case input::MouseButton::middle: return VK_MBUTTON;
+    }
+    return 0;
+}
+
+// Turns one mouse input into its message: the window under the pointer (or
+// the capture window) is asked for its hit-test code and its cursor, then
+// gets the message in client coordinates, or its non-client form.
+void convertMouse(const RawInput& in) {
+    MessageQueue& q = queue();
+    UINT message = WM_MOUSEMOVE;
+    if (in.kind == RawInput::Kind::mouseButton) {
+        setKey(buttonKey(in.button), in.down);
+        message = buttonMessage(in.button, in.down);
+    }
+    checkMouseLeave(in.point);
+
+    HWND target = captureWindow();
+    LRESULT hit = HTCLIENT;
+    if (!target) target = windowUnderPoint(in.point, &hit);
+    // A disabled window, or one inside a disabled top-level window (the
+    // owner of a modal one), gets no mouse input.
+    if (!target || !IsWindowEnabled(target) || !IsWindowEnabled(GetAncestor(target, GA_ROOT))) return;
+    if (!captureWindow()) {
+        SendMessageW(target, WM_SETCURSOR, reinterpret_cast<WPARAM>(target),
+                     MAKELPARAM(static_cast<WORD>(hit), static_cast<WORD>(message)));
+        if (!findWindow(target)) return;
+    }
+
+    const bool press = message == WM_LBUTTONDOWN || message == WM_RBUTTONDOWN || message == WM_MBUTTONDOWN;
+    if (press && !captureWindow()) {
+        // A press in an inactive top-level window activates it first.
+        HWND root = GetAncestor(target, GA_ROOT);
+        if (root && root != GetActiveWindow()) {
+            LRESULT answer = SendMessageW(target, WM_MOUSEACTIVATE, reinterpret_cast<WPARAM>(root),
+                                          MAKELPARAM(static_cast<WORD>(hit), static_cast<WORD>(message)));
+            if ((answer == kMouseActivate || answer == kMouseActivateAndEat) && findWindow(root)) SetActiveWindow(root);
+            if (answer == kMouseActivateAndEat || answer == kMouseNoActivateAndEat || !findWindow(target)) return;
+        }
+    }
+    if (press) {
+        Window* w = findWindow(target);
+        const bool wantsDouble = hit != HTCLIENT || (w->windowClass->style & CS_DBLCLKS);
+        const bool isDouble = wantsDouble && q.lastClickWindow == target && q.lastClickMessage == message &&
+                              in.time - q.lastClickTime <= kDoubleClickTime &&
+                              std::abs(in.point.x - q.lastClickPoint.x) <= GetSystemMetrics(SM_CXDOUBLECLK) / 2 &&
+                              std::abs(in.point.y - q.lastClickPoint.y) <= GetSystemMetrics(SM_CYDOUBLECLK) / 2;
+        if (isDouble) {
+            message += 2;  // WM_xBUTTONDBLCLK follows WM_xBUTTONUP
+            q.lastClickWindow = nullptr;
+        } else {
+            q.lastClickWindow = target;
+            q.lastClickMessage = message;
+            q.lastClickTime = in.time;
+            q.lastClickPoint = in.point;
+        }
+    }
+
+    MSG msg{};
+    msg.hwnd = target;
+    msg.time = in.time;
+    msg.pt = in.point;
+    if (hit == HTCLIENT) {
+        POINT client = in.point;
+        ScreenToClient(target, &client);
+        msg.message = message;
+        msg.wParam = mouseKeyFlags();
+        msg.lParam = pointParam(client);
+    } else {
+        msg.message = message - WM_MOUSEMOVE + WM_NCMOUSEMOVE;
+        msg.wParam = static_cast<WPARAM>(hit);
+        msg.lParam = pointParam(in.point);
+    }
+    q.posted.push_back(msg);
+}
+
+void convertKey(const RawInput& in) {
+    MessageQueue& q = queue();
+    HWND target = focusWindow() ? focusWindow() : GetActiveWindow();
+    if (in.kind == RawInput::Kind::character) {
+        if (target) q.posted.push_back(makeMessage(target, WM_CHAR, in.unit, 1));
+        return;
+    }
+    setKey(static_cast<int>(in.virtualKey), in.down);
+    if (!target) return;
+    const bool alt = keyDown(VK_MENU);
+    UINT message = in.down ? (alt ? WM_SYSKEYDOWN : WM_KEYDOWN) : (alt ? WM_SYSKEYUP : WM_KEYUP);
+    LPARAM flags = 1 | (alt ? (1 << 29) : 0);
+    if (!in.down) flags |= static_cast<LPARAM>(0xC0000000u);
+    MSG msg = makeMessage(target, message, in.virtualKey, flags);
+    msg.time = in.time;
+    q.posted.push_back(msg);
+}
+
+// One step of taking a message; false when nothing is there.
+bool takeMessage(MSG* out, HWND window, UINT first, UINT last, bool remove) {
+    MessageQueue& q = queue();
+    for (;;) {
+        for (auto it = q.posted.begin(); it != q.posted.end(); ++it) {
+            if (!matchesFilter(*it, window, first, last)) continue;
+            *out = *it;
+            if (remove) q.posted.erase(it);
+            return true;
+        }
+        if (q.quitPosted) {
+            *out = makeMessage(nullptr, WM_QUIT, static_cast<WPARAM>(q.quitCode), 0);
+            if (remove) q.quitPosted = false;
+            return true;
+        }
+        if (q.input.empty()) break;
+        RawInput in = q.input.front();
+        q.input.pop_front();
+        if (in.kind == RawInput::Kind::mouseMove || in.kind == RawInput::Kind::mouseButton)
+            convertMouse(in);
+        else
+            convertKey(in);
+    }
+    if (first == 0 && last == 0 ? true : (WM_PAINT >= first && WM_PAINT <= last)) {
+        if (HWND painted = nextWindowToPaint(); painted && (!window || painted == window || IsChild(window, painted))) {
+            *out = makeMessage(painted, WM_PAINT, 0, 0);
+            return true;
+        }
+    }
+    return false;
+}
+
+void remember(const MSG& msg) {
+    queue().lastMessagePos = static_cast<DWORD>(MAKELONG(static_cast<WORD>(msg.pt.x), static_cast<WORD>(msg.pt.y)));
+    queue().lastMessageTime = static_cast<LONG>(msg.time);
+}
+
+void pushInput(RawInput in) {
+    in.time = now();
+    queue().input.push_back(in);
+}
+
+// Windows and their descendants in tab order; the children of a window with
+// WS_EX_CONTROLPARENT take part as if they were the dialog's own.
+void collectDialogControls(HWND parent, std::vector<HWND>& out) {
+    Window* w = findWindow(parent);
+    if (!w) return;
+    for (HWND child : w->children) {
+        Window* c = findWindow(child);
+        if (!c) continue;
+        out.push_back(child);
+        if (c->exStyle & WS_EX_CONTROLPARENT) collectDialogControls(child, out);
+    }
+}
+
+bool isNavigable(HWND window) { return IsWindowVisible(window) && IsWindowEnabled(window); }
+
+}  // namespace
+
+void forgetQueuedMessagesFor(HWND window) {
+    std::erase_if(queue().posted, [window](const MSG& msg) { return msg.hwnd == window; });
+    if (queue().lastClickWindow == window) queue().lastClickWindow = nullptr;
+}
+
+void forgetMouseTrackingFor(HWND window) {
+    if (queue().leaveTracked == window) queue().leaveTracked = nullptr;
+}
+
+void resetMessageQueue() {
+    MessageQueue& q = queue();
+    q.posted.clear();
+    q.input.clear();
+    q.quitPosted = false;
+    q.quitCode = 0;
+    std::memset(q.keys, 0, sizeof q.keys);
+    q.leaveTracked = nullptr;
+    q.lastClickWindow = nullptr;
+    q.cursor = POINT{0, 0};
+    q.lastMessagePos = 0;
+    q.lastMessageTime = 0;
+}
+
+// ---- Input from the backend ---------------------------------------------------------
+
+void input::mouseMove(POINT screen) {
+    queue().cursor = screen;
+    RawInput in{RawInput::Kind::mouseMove};
+    in.point = screen;
+    pushInput(in);
+}
+
+void input::dragPointer(POINT screen) {
+    // OLE calls the drop target from messages of its own, each stamped with
+    // the pointer's place: GetMessagePos then gives the drag point.
+    queue().cursor = screen;
+    queue().lastMessagePos = static_cast<DWORD>(MAKELONG(static_cast<WORD>(screen.x), static_cast<WORD>(screen.y)));
+    queue().lastMessageTime = static_cast<LONG>(now());
+}
+
+void input::mouseButton(MouseButton button, bool down, POINT screen) {
+    queue().cursor = screen;
+    RawInput in{RawInput::Kind::mouseButton};
+    in.point = screen;
+    in.button = button;
+    in.down = down;
+    pushInput(in);
+}
+
+void input::key(UINT virtualKey, bool down) {
+    RawInput in{RawInput::Kind::key};
+    in.virtualKey = virtualKey;
+    in.down = down;
+    pushInput(in);
+}
+
+void input::character(WCHAR unit) {
+    RawInput in{RawInput::Kind::character};
+    in.unit = unit;
+    pushInput(in);
+}
+
+void input::resizeWindow(HWND window, SIZE outerSize) {
+    if (!findWindow(window)) return;
+    SetWindowPos(window, nullptr, 0, 0, outerSize.cx, outerSize.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void input::closeWindow(HWND window) {
+    if (!findWindow(window)) return;
+    PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0);
+}
+
+}  // namespace platform
+
+using namespace platform;
+
+// ---- Sending and posting ------------------------------------------------------------------
+
+LRESULT WINAPI CallWindowProcW(WNDPROC procedure, HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (!procedure) return 0;
+    return procedure(window, message, wParam, lParam);
+}
+
+LRESULT WINAPI SendMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    Window* w = findWindow(window);
+    if (!w || !w->procedure) return 0;
+    return w->procedure(window, message, wParam, lParam);
+}
+
+BOOL WINAPI PostMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (window && !findWindow(window)) return FALSE;
+    queue().posted.push_back(makeMessage(window, message, wParam, lParam));
+    return TRUE;
+}
+
+BOOL WINAPI PostThreadMessageW(DWORD, UINT message, WPARAM wParam, LPARAM lParam) {
+    // One GUI thread: every thread message goes to its queue.
+    queue().posted.push_back(makeMessage(nullptr, message, wParam, lParam));
+    return TRUE;
+}
+
+void WINAPI PostQuitMessage(int exitCode) {
+    queue().quitPosted = true;
+    queue().quitCode = exitCode;
+}
+
+BOOL WINAPI PeekMessageW(LPMSG message, HWND window, UINT first, UINT last, UINT remove) {
+    if (!message) return FALSE;
+    if (!takeMessage(message, window, first, last, (remove & PM_REMOVE) != 0)) return FALSE;
+    remember(*message);
+    return TRUE;
+}
+
+BOOL WINAPI GetMessageW(LPMSG message, HWND window, UINT first, UINT last) {
+    if (!message) return -1;
+    while (!takeMessage(message, window, first, last, true)) {
+        if (!displayBackend().waitForInput())
+            throw stegdrop::Error("PlatformError",
+                                  std::string("GetMessageW would wait forever: the ") + displayBackend().name() +
+                                      " display has no more input and the queue is empty");
+    }
+    remember(*message);
+    return message->message == WM_QUIT ? FALSE : TRUE;
+}
+
+BOOL WINAPI TranslateMessage(const MSG* message) {
+    if (!message || (message->message != WM_KEYDOWN && message->message != WM_SYSKEYDOWN)) return FALSE;
+    const UINT key = static_cast<UINT>(message->wParam);
+    const bool shift = keyDown(VK_SHIFT);
+    WCHAR unit = 0;
+    if (key >= 'A' && key <= 'Z')
+        unit = static_cast<WCHAR>(shift ? key : key + 32);
+    else if (key >= '0' && key <= '9')
+        unit = static_cast<WCHAR>(key);
+    else if (key == VK_SPACE)
+        unit = u' ';
+    else if (key == VK_RETURN)
+        unit = u'\r';
+    else if (key == VK_TAB)
+        unit = u'\t';
+    else if (key == VK_BACK)
+        unit = 0x08;
+    else if (key == VK_ESCAPE)
+        unit = 0x1B;
+    if (!unit) return FALSE;
+    UINT charMessage = message->message == WM_SYSKEYDOWN ? WM_SYSCHAR : WM_CHAR;
+    queue().posted.push_front(makeMessage(message->hwnd, charMessage, unit, message->lParam));
+    return TRUE;
+}
+
+LRESULT WINAPI DispatchMessageW(const MSG* message) {
+    if (!message || !message->hwnd) return 0;
+    Window* w = findWindow(message->hwnd);
+    if (!w) return 0;
+    LRESULT result = CallWindowProcW(w->procedure, message->hwnd, message->message, message->wParam, message->lParam);
+    // A window that answered WM_PAINT without painting is taken as painted,
+    // or WM_PAINT would come back forever.
+    if (message->message == WM_PAINT) ValidateRect(message->hwnd, nullptr);
+    return result;
+}
+
+DWORD WINAPI GetMessagePos() { return queue().lastMessagePos; }
+LONG WINAPI GetMessageTime() { return queue().lastMessageTime; }
+
+BOOL WINAPI GetKeyboardState(BYTE* state) {
+    if (!state) return FALSE;
+    std::memcpy(state, queue().keys, sizeof queue().keys);
+    return TRUE;
+}
+
+SHORT WINAPI GetKeyState(int virtualKey) {
+    BYTE state = queue().keys[virtualKey & 0xFF];
+    return static_cast<SHORT>(((state & 0x80) ? 0x8000 : 0) | (state & 0x01));
+}
+
+BOOL WINAPI GetCursorPos(LPPOINT point) {
+    if (!point) return FALSE;
+    *point = queue().cursor;
+    return TRUE;
+}
+
+BOOL WINAPI SetCursorPos(int x, int y) {
+    input::mouseMove(POINT{x, y});
+    return TRUE;
+}
+
+BOOL WINAPI TrackMouseEvent(TRACKMOUSEEVENT* track) {
+    if (!track || !validStructSize(track->cbSize, sizeof(TRACKMOUSEEVENT), kWin32TrackMouseEventSize)) return FALSE;
+    MessageQueue& q = queue();
+    if (track->dwFlags & TME_QUERY) {
+        track->dwFlags = q.leaveTracked ? TME_LEAVE : 0;
+        track->hwndTrack = q.leaveTracked;
+        track->dwHoverTime = HOVER_DEFAULT;
+        return TRUE;
+    }
+    if (!findWindow(track->hwndTrack)) return FALSE;
+    if (track->dwFlags & TME_CANCEL) {
+        if ((track->dwFlags & TME_LEAVE) && q.leaveTracked == track->hwndTrack) q.leaveTracked = nullptr;
+        return TRUE;
+    }
+    if (track->dwFlags & TME_LEAVE) {
+        // Asked while the pointer is already elsewhere: the notice comes at once.
+        LRESULT hit = HTNOWHERE;
+        HWND under = windowUnderPoint(q.cursor, &hit);
+        if (under != track->hwndTrack || hit != HTCLIENT) {
+            q.posted.push_back(makeMessage(track->hwndTrack, WM_MOUSELEAVE, 0, 0));
+            q.leaveTracked = nullptr;
+        } else {
+            q.leaveTracked = track->hwndTrack;
+        }
+    }
+    return TRUE;
+}
+
+// ---- Dialog navigation --------------------------------------------------------------------------
+
+HWND WINAPI GetNextDlgTabItem(HWND dialog, HWND control, BOOL previous) {
+    std::vector<HWND> controls;
+    collectDialogControls(dialog, controls);
+    if (controls.empty()) return control;
+    const int count = static_cast<int>(controls.size());
+    auto found = std::find(controls.begin(), controls.end(), control);
+    int start = found == controls.end() ? (previous ? 0 : count - 1) : static_cast<int>(found - controls.begin());
+    for (int step = 1; step <= count; ++step) {
+        int index = ((start + (previous ? -step : step)) % count + count) % count;
+        HWND candidate = controls[static_cast<std::size_t>(index)];
+        Window* c = findWindow(candidate);
+        if (c && (c->style & WS_TABSTOP) && isNavigable(candidate)) return candidate;
+    }
+    return control;
+}
+
+HWND WINAPI GetNextDlgGroupItem(HWND dialog, HWND control, BOOL previous) {
+    Window* c = findWindow(control);
+    if (!findWindow(dialog) || !c || !c->parent) return nullptr;
+    const std::vector<HWND>& siblings = findWindow(c->parent)->children;
+    auto at = std::find(siblings.begin(), siblings.end(), control);
+    if (at == siblings.end()) return nullptr;
+    // The group runs from a WS_GROUP control up to the next one.
+    std::size_t index = static_cast<std::size_t>(at - siblings.begin());
+    std::size_t begin = index;
+    while (begin > 0 && !(findWindow(siblings[begin])->style & WS_GROUP)) --begin;
+    std::size_t end = index + 1;
+    while (end < siblings.size() && !(findWindow(siblings[end])->style & WS_GROUP)) ++end;
+    const int size = static_cast<int>(end - begin);
+    const int position = static_cast<int>(index - begin);
+    for (int step = 1; step < size; ++step) {
+        int next = ((position + (previous ? -step : step)) % size + size) % size;
+        HWND candidate = siblings[begin + static_cast<std::size_t>(next)];
+        if (isNavigable(candidate)) return candidate;
+    }
+    return control;
+}
+
+BOOL WINAPI IsDialogMessageW(HWND dialog, LPMSG message) {
+    if (!dialog || !message || !findWindow(dialog)) return FALSE;
+    if (message->hwnd != dialog && !IsChild(dialog, message->hwnd)) return FALSE;
+    if (message->message == WM_KEYDOWN || message->message == WM_CHAR) {
+        LRESULT wants = SendMessageW(message->hwnd, WM_GETDLGCODE, message->wParam, reinterpret_cast<LPARAM>(message));
+        const WPARAM key = message->wParam;
+        if (message->message == WM_KEYDOWN && key == VK_TAB && !(wants & (DLGC_WANTTAB | DLGC_WANTALLKEYS))) {
+            HWND next = GetNextDlgTabItem(dialog, GetFocus(), GetKeyState(VK_SHIFT) < 0);
+            if (next) SetFocus(next);
+            return TRUE;
+        }
+        if (message->message == WM_KEYDOWN && (key == VK_LEFT || key == VK_RIGHT || key == VK_UP || key == VK_DOWN) &&
+            !(wants & (DLGC_WANTARROWS | DLGC_WANTALLKEYS))) {
+            HWND next = GetNextDlgGroupItem(dialog, GetFocus(), key == VK_LEFT || key == VK_UP);
+            if (next) SetFocus(next);
+            return TRUE;
+        }
+        if (message->message == WM_CHAR && key == u'\t' && !(wants & (DLGC_WANTTAB | DLGC_WANTALLKEYS | DLGC_WANTCHARS)))
+            return TRUE;
+    }
+    TranslateMessage(message);
+    DispatchMessageW(message);
+    return TRUE;
+}

@@ -1,0 +1,285 @@
+// user32: update regions and WM_PAINT, window device contexts, FillRect and
+// DrawTextW. An update region is kept as one bounding rectangle.
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "platform/display/backend.h"
+#include "platform/gdi32/gdi_state.h"
+#include "platform/user32/window_state.h"
+
+namespace platform {
+namespace {
+
+bool isEmpty(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
+
+RECT unite(const RECT& a, const RECT& b) {
+    if (isEmpty(a)) return b;
+    if (isEmpty(b)) return a;
+    return RECT{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+                std::max(a.bottom, b.bottom)};
+}
+
+RECT intersect(const RECT& a, const RECT& b) {
+    return RECT{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+                std::min(a.bottom, b.bottom)};
+}
+
+HWND firstInvalid(HWND window) {
+    Window* w = findWindow(window);
+    if (!w || !(w->style & WS_VISIBLE)) return nullptr;
+    if (w->invalid) return window;
+    for (HWND child : w->children)
+        if (HWND found = firstInvalid(child)) return found;
+    return nullptr;
+}
+
+// Text of DrawTextW after prefix processing: "&x" shows x, "&&" shows "&".
+std::u16string withoutPrefixes(std::u16string_view text) {
+    std::u16string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == u'&' && i + 1 < text.size()) ++i;
+        else if (text[i] == u'&') continue;
+        out += text[i];
+    }
+    return out;
+}
+
+std::u16string expandTabs(std::u16string_view line) {
+    std::u16string out;
+    for (char16_t c : line) {
+        if (c == u'\t') {
+            do out += u' ';
+            while (out.size() % 8 != 0);
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+std::vector<std::u16string> splitLines(std::u16string_view text) {
+    std::vector<std::u16string> lines(1);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == u'\r' || text[i] == u'\n') {
+            if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ++i;
+            lines.emplace_back();
+        } else {
+            lines.back() += text[i];
+        }
+    }
+    return lines;
+}
+
+// Breaks a line between words so that each piece fits `width`; a word wider
+// than the width stands alone on its line.
+std::vector<std::u16string> wrapLine(const std::u16string& line, int width, const LOGFONTW& font) {
+    std::vector<std::u16string> out;
+    DisplayBackend& backend = displayBackend();
+    std::u16string current;
+    std::size_t i = 0;
+    while (i < line.size()) {
+        std::size_t wordEnd = line.find(u' ', i);
+        if (wordEnd == std::u16string::npos) wordEnd = line.size();
+        std::u16string word = line.substr(i, wordEnd - i);
+        std::u16string candidate = current.empty() ? word : current + u' ' + word;
+        if (!current.empty() && backend.measureLine(font, candidate).width > width) {
+            out.push_back(current);
+            current = word;
+        } else {
+            current = candidate;
+        }
+        i = wordEnd + 1;
+        if (wordEnd == line.size()) break;
+    }
+    out.push_back(current);
+    return out;
+}
+
+}  // namespace
+
+HWND nextWindowToPaint() {
+    for (HWND top : topLevelWindows())
+        if (HWND found = firstInvalid(top)) return found;
+    return nullptr;
+}
+
+void invalidateTree(HWND window) {
+    InvalidateRect(window, nullptr, TRUE);
+    if (Window* w = findWindow(window))
+        for (HWND child : std::vector<HWND>(w->children)) invalidateTree(child);
+}
+
+}  // namespace platform
+
+using namespace platform;
+
+BOOL WINAPI InvalidateRect(HWND window, const RECT* rect, BOOL erase) {
+    if (!window) {
+        for (HWND top : topLevelWindows()) invalidateTree(top);
+        return TRUE;
+    }
+    Window* w = findWindow(window);
+    if (!w) return FALSE;
+    SIZE client = clientSizeOf(window);
+    RECT area = RECT{0, 0, client.cx, client.cy};
+    if (rect) area = intersect(area, *rect);
+    if (isEmpty(area)) return TRUE;
+    w->updateRect = w->invalid ? unite(w->updateRect, area) : area;
+    w->invalid = true;
+    w->eraseBackground = w->eraseBackground || erase;
+    return TRUE;
+}
+
+BOOL WINAPI ValidateRect(HWND window, const RECT* rect) {
+    Window* w = findWindow(window);
+    if (!w) return FALSE;
+    if (!rect || (rect->left <= w->updateRect.left && rect->top <= w->updateRect.top &&
+                  rect->right >= w->updateRect.right && rect->bottom >= w->updateRect.bottom)) {
+        w->invalid = false;
+        w->eraseBackground = false;
+        w->updateRect = RECT{};
+    }
+    return TRUE;
+}
+
+BOOL WINAPI GetUpdateRect(HWND window, LPRECT rect, BOOL) {
+    Window* w = findWindow(window);
+    if (!w) return FALSE;
+    if (rect) *rect = w->invalid ? w->updateRect : RECT{};
+    return w->invalid ? TRUE : FALSE;
+}
+
+BOOL WINAPI UpdateWindow(HWND window) {
+    Window* w = findWindow(window);
+    if (!w) return FALSE;
+    if (w->invalid && IsWindowVisible(window)) {
+        SendMessageW(window, WM_PAINT, 0, 0);
+        ValidateRect(window, nullptr);
+    }
+    w = findWindow(window);
+    if (!w) return TRUE;
+    for (HWND child : std::vector<HWND>(w->children)) UpdateWindow(child);
+    return TRUE;
+}
+
+HDC WINAPI BeginPaint(HWND window, PAINTSTRUCT* paint) {
+    Window* w = findWindow(window);
+    if (!w || !paint) return nullptr;
+    *paint = PAINTSTRUCT{};
+    SIZE client = clientSizeOf(window);
+    paint->rcPaint = w->invalid ? w->updateRect : RECT{0, 0, client.cx, client.cy};
+    const bool erase = w->eraseBackground;
+    w->invalid = false;
+    w->eraseBackground = false;
+    w->updateRect = RECT{};
+    HDC dc = createWindowDC(window);
+    paint->hdc = dc;
+    // fErase asks the caller to erase: the background needed erasing and
+    // WM_ERASEBKGND left it undone.
+    paint->fErase = FALSE;
+    if (erase) paint->fErase = SendMessageW(window, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0) ? FALSE : TRUE;
+    return dc;
+}
+
+BOOL WINAPI EndPaint(HWND, const PAINTSTRUCT* paint) {
+    if (paint && paint->hdc) deleteDC(paint->hdc);
+    return TRUE;
+}
+
+HDC WINAPI GetDC(HWND window) {
+    if (window && !findWindow(window)) return nullptr;
+    return createWindowDC(window);
+}
+
+int WINAPI ReleaseDC(HWND, HDC dc) {
+    DeviceContext* context = findDC(dc);
+    if (!context || context->memory) return 0;
+    deleteDC(dc);
+    return 1;
+}
+
+HWND WINAPI WindowFromDC(HDC dc) {
+    DeviceContext* context = findDC(dc);
+    return context ? context->window : nullptr;
+}
+
+int WINAPI FillRect(HDC dc, const RECT* rect, HBRUSH brush) {
+    DeviceContext* context = findDC(dc);
+    COLORREF color;
+    if (!context || !rect) return 0;
+    if (!brushColor(brush, &color)) return 1;
+    if (context->memory) {
+        BitmapObject* bitmap = findBitmap(context->bitmap);
+        if (!bitmap) return 1;
+        const DWORD argb = 0xFF000000u | (GetRValue(color) << 16) | (GetGValue(color) << 8) | GetBValue(color);
+        for (int y = std::max<LONG>(0, rect->top); y < std::min<LONG>(bitmap->height, rect->bottom); ++y)
+            for (int x = std::max<LONG>(0, rect->left); x < std::min<LONG>(bitmap->width, rect->right); ++x)
+                bitmap->setPixel(x, y, argb);
+        return 1;
+    }
+    if (context->window) displayBackend().fillRect(context->window, *rect, color);
+    return 1;
+}
+
+int WINAPI DrawTextW(HDC dc, LPCWSTR text, int length, LPRECT rect, UINT format) {
+    DeviceContext* context = findDC(dc);
+    if (!context || !text || !rect) return 0;
+    std::u16string_view source = length < 0 ? std::u16string_view(text) : std::u16string_view(text, length);
+    std::u16string shown = (format & DT_NOPREFIX) ? std::u16string(source) : withoutPrefixes(source);
+
+    const LOGFONTW font = dcFont(dc);
+    DisplayBackend& backend = displayBackend();
+    const int lineHeight = backend.lineHeight(font);
+    const int boxWidth = rect->right - rect->left;
+
+    std::vector<std::u16string> lines;
+    if (format & DT_SINGLELINE) {
+        std::u16string single;
+        for (char16_t c : shown)
+            if (c != u'\r' && c != u'\n') single += c;
+        lines.push_back(single);
+    } else {
+        for (auto& line : splitLines(shown)) {
+            if (format & DT_WORDBREAK) {
+                for (auto& piece : wrapLine(line, boxWidth, font)) lines.push_back(piece);
+            } else {
+                lines.push_back(line);
+            }
+        }
+    }
+    if (format & DT_EXPANDTABS)
+        for (auto& line : lines) line = expandTabs(line);
+
+    int widest = 0;
+    std::vector<int> widths;
+    for (auto& line : lines) {
+        widths.push_back(backend.measureLine(font, line).width);
+        widest = std::max(widest, widths.back());
+    }
+    const int totalHeight = lineHeight * static_cast<int>(lines.size());
+
+    if (format & DT_CALCRECT) {
+        rect->right = rect->left + widest;
+        rect->bottom = rect->top + totalHeight;
+        return totalHeight;
+    }
+
+    int y = rect->top;
+    if (format & DT_SINGLELINE) {
+        if (format & DT_VCENTER) y = rect->top + (rect->bottom - rect->top - lineHeight) / 2;
+        else if (format & DT_BOTTOM) y = rect->bottom - lineHeight;
+    }
+    for (std::size_t i = 0; i < lines.size(); ++i, y += lineHeight) {
+        int x = rect->left;
+        if (format & DT_CENTER) x = rect->left + (boxWidth - widths[i]) / 2;
+        else if (format & DT_RIGHT) x = rect->right - widths[i];
+        if (lines[i].empty() || !context->window) continue;
+        const RECT box{x, y, x + widths[i], y + lineHeight};
+        const COLORREF background = context->backgroundColor;
+        backend.drawText(context->window, box, lines[i], font, context->textColor,
+                         context->backgroundMode == OPAQUE ? &background : nullptr);
+    }
+    return totalHeight;
+}

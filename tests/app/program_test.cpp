@@ -1,0 +1,271 @@
+// The finished program, run in-process on the headless backend and driven as
+// a user drives it: the deciphered texts, drops onto the instruction text
+// area and beside it, the layout on resizing, and the links.
+//
+// This test program's own file name is its key, so the program runs here
+// under a key that is not the default one.
+
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "app/main_window.h"
+#include "app/startup.h"
+#include "engine/app_key.h"
+#include "engine/operations.h"
+#include "platform/headless/driver.h"
+#include "platform/shell32/shell32.h"
+#include "runtime/clock.h"
+#include "runtime/files.h"
+#include "tests/app/program_screen.h"
+#include "tests/support/png_fixtures.h"
+#include "tests/support/temp_dir.h"
+
+namespace stegdrop {
+namespace {
+
+using namespace toolkit;
+using testing::ProgramScreen;
+namespace driver = platform::headless;
+
+class Program : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setClockSource([] { return TimeOfDay{9, 5, 7}; });
+        platform::clearShellExecutions();
+        messageBoxesBefore = driver::backend().messageBoxes().size();
+    }
+    void TearDown() override {
+        setClockSource(nullptr);
+        setAppKey(std::string(kDefaultKey));
+        EXPECT_EQ(driver::backend().messageBoxes().size(), messageBoxesBefore) << "no error box expected";
+    }
+
+    int run(std::vector<testing::ProgramStep> steps) { return testing::runProgramWith(runProgram, std::move(steps)); }
+
+    // A 64 x 64 carrier of noise and a small secret, in the temporary folder.
+    void makeFiles() {
+        carrier = testing::savePng(testing::noiseImage(64, 64), dir / "box.png");
+        secretBytes = std::string("meet me at the old mill\0at noon\n", 32);
+        secret = dir.write("secret.txt", secretBytes);
+    }
+
+    static DWORD dropOn(HWND window, const std::vector<std::string>& files, DWORD* enterEffect = nullptr) {
+        const POINT at = driver::centerOf(window);
+        const DWORD entered = driver::dragEnter(platform::DragData{files, ""}, at);
+        if (enterEffect) *enterEffect = entered;
+        return driver::drop(at);
+    }
+
+    testing::TempDir dir;
+    std::string carrier, secret, secretBytes;
+    std::size_t messageBoxesBefore = 0;
+};
+
+TEST_F(Program, ShowsTheDecipheredTextsCentredAndRunsUnderItsOwnFileName) {
+    bool checked = false;
+    EXPECT_EQ(run({[&](ProgramScreen& screen) {
+                  EXPECT_EQ(screen.frame->text(), "stegdrop - hide a file in a PNG image (Ver 1.0)");
+                  EXPECT_EQ(screen.homeLink->text(), "stegdrop.example  ");
+                  EXPECT_EQ(screen.homeLink->mUrl, "https://stegdrop.example/");
+                  EXPECT_EQ(screen.supportLink->text(), "support@stegdrop.example");
+                  EXPECT_EQ(screen.supportLink->mUrl, "mailto:support@stegdrop.example");
+                  EXPECT_EQ(screen.label->text(), " Go home:");
+                  std::string shown = screen.text->value();
+                  std::erase(shown, '\r');  // a rich edit control reads back CR LF
+                  EXPECT_EQ(shown, std::string(kInstructionText));
+                  EXPECT_TRUE(screen.text->mRich);
+                  EXPECT_EQ(screen.statusLine(), "") << "empty until the first drop";
+                  EXPECT_TRUE(IsWindowVisible(screen.frame->handle()));
+                  RECT frame{};
+                  GetWindowRect(screen.frame->handle(), &frame);
+                  EXPECT_EQ(frame.right - frame.left, 410);
+                  EXPECT_EQ(frame.bottom - frame.top, 320);
+                  EXPECT_EQ(frame.left, (1920 - 410) / 2);
+                  EXPECT_EQ(frame.top, (1080 - 320) / 2);
+                  EXPECT_EQ(appKey(), "app_tests");
+                  checked = true;
+              }}),
+              0);
+    EXPECT_TRUE(checked);
+    EXPECT_TRUE(app().mTopLevelWindowTable.empty()) << "closing the frame ends the program";
+}
+
+TEST_F(Program, TwoDroppedFilesAreHiddenAndTheStegoImageGivesTheFileBack) {
+    makeFiles();
+    const std::string stego = dir / "out-box.png";
+    DWORD enterEffect = 0;
+    EXPECT_EQ(run({
+                  [&](ProgramScreen& screen) {
+                      EXPECT_EQ(dropOn(screen.text->handle(), {secret, carrier}, &enterEffect), DROPEFFECT_COPY);
+                      EXPECT_EQ(enterEffect, DROPEFFECT_COPY);
+                      EXPECT_TRUE(fileExists(stego));
+                      EXPECT_EQ(screen.statusLine(), " Result: out-box.png - 09:05:07");
+                  },
+                  [&](ProgramScreen& screen) {
+                      std::filesystem::remove(secret);
+                      dropOn(screen.text->handle(), {stego});
+                      EXPECT_EQ(screen.statusLine(), " Result: out-secret.txt - 09:05:07");
+                  },
+              }),
+              0);
+    ASSERT_TRUE(fileExists(dir / "out-secret.txt"));
+    EXPECT_EQ(readFile(dir / "out-secret.txt"), secretBytes);
+}
+
+TEST_F(Program, ThreeFilesGetTheTooManyLineAndNothingIsWritten) {
+    makeFiles();
+    const std::string third = dir.write("third.txt", "3");
+    EXPECT_EQ(run({[&](ProgramScreen& screen) {
+                  dropOn(screen.text->handle(), {carrier, secret, third});
+                  EXPECT_EQ(screen.statusLine(),
+                            " Too many files, 2 files for encoding, 1 file for decoding - 09:05:07");
+              }}),
+              0);
+    EXPECT_EQ(dir.entryCount(), 3u);
+}
+
+TEST_F(Program, OnlyTheTextAreaTakesDrops) {
+    makeFiles();
+    EXPECT_EQ(run({[&](ProgramScreen& screen) {
+                  for (HWND elsewhere : {screen.label->handle(), screen.homeLink->handle(),
+                                         screen.supportLink->handle(), screen.statusBar->handle()}) {
+                      DWORD enterEffect = 99;
+                      EXPECT_EQ(dropOn(elsewhere, {secret, carrier}, &enterEffect), DROPEFFECT_NONE);
+                      EXPECT_EQ(enterEffect, DROPEFFECT_NONE);
+                  }
+                  EXPECT_EQ(screen.statusLine(), "");
+              }}),
+              0);
+    EXPECT_FALSE(fileExists(dir / "out-box.png"));
+}
+
+TEST_F(Program, DraggedTextIsAcceptedAndItsDropDoesNothing) {
+    EXPECT_EQ(run({[&](ProgramScreen& screen) {
+                  const POINT at = driver::centerOf(screen.text->handle());
+                  EXPECT_EQ(driver::dragEnter(platform::DragData{{}, "just words"}, at), DROPEFFECT_COPY);
+                  EXPECT_EQ(driver::drop(at), DROPEFFECT_COPY);
+                  EXPECT_EQ(screen.statusLine(), "");
+              }}),
+              0);
+}
+
+// Every control's rectangle in the panel, in creation order.
+std::vector<LayoutRect> controlRects(const ProgramScreen& screen) {
+    return {screen.text->rectInParent(), screen.label->rectInParent(), screen.homeLink->rectInParent(),
+            screen.supportLink->rectInParent()};
+}
+
+TEST_F(Program, TextAreaTakesExtraHeightAndSupportLinkExtraWidth) {
+    std::vector<LayoutRect> before, taller, wider;
+    LayoutSize panelBefore{}, panelAfter{};
+    EXPECT_EQ(run({
+                  [&](ProgramScreen& screen) {
+                      before = controlRects(screen);
+                      panelBefore = screen.panel->clientSize();
+                      driver::resize(screen.frame->handle(), SIZE{410, 400});
+                  },
+                  [&](ProgramScreen& screen) {
+                      taller = controlRects(screen);
+                      driver::resize(screen.frame->handle(), SIZE{560, 400});
+                  },
+                  [&](ProgramScreen& screen) {
+                      wider = controlRects(screen);
+                      panelAfter = screen.panel->clientSize();
+                  },
+              }),
+              0);
+    ASSERT_EQ(before.size(), 4u);
+    const LayoutRect& text = before[0];
+    const LayoutRect& label = before[1];
+    const LayoutRect& home = before[2];
+    const LayoutRect& support = before[3];
+
+    // The first layout: the text area spans the panel from the top; the row
+    // fills the rest, label 10 from the left, links 10 apart, 10 to spare.
+    EXPECT_EQ(text.x, 0);
+    EXPECT_EQ(text.y, 0);
+    EXPECT_EQ(text.width, panelBefore.width);
+    EXPECT_GT(text.height, 0);
+    for (const LayoutRect& row : {label, home, support}) {
+        EXPECT_EQ(row.y, text.height);
+        EXPECT_EQ(row.y + row.height, panelBefore.height);
+    }
+    EXPECT_EQ(label.x, 10);
+    EXPECT_EQ(home.x, label.x + label.width + 10);
+    EXPECT_EQ(support.x, home.x + home.width + 10);
+    EXPECT_EQ(support.x + support.width + 10, panelBefore.width);
+
+    // 80 pixels taller: all of it goes to the text area.
+    EXPECT_EQ(taller[0].height, text.height + 80);
+    EXPECT_EQ(taller[0].width, text.width);
+    for (int i = 1; i < 4; ++i) {
+        EXPECT_EQ(taller[i].height, before[i].height) << "row control " << i;
+        EXPECT_EQ(taller[i].width, before[i].width) << "row control " << i;
+        EXPECT_EQ(taller[i].x, before[i].x) << "row control " << i;
+        EXPECT_EQ(taller[i].y, before[i].y + 80) << "row control " << i;
+    }
+
+    // 150 pixels wider: only the text area and the support link grow.
+    EXPECT_EQ(panelAfter.width, panelBefore.width + 150);
+    EXPECT_EQ(wider[0].width, text.width + 150);
+    EXPECT_EQ(wider[0].height, taller[0].height);
+    for (int i = 1; i < 3; ++i) {
+        EXPECT_EQ(wider[i].x, taller[i].x) << "control " << i;
+        EXPECT_EQ(wider[i].width, taller[i].width) << "control " << i;
+    }
+    EXPECT_EQ(wider[3].x, taller[3].x);
+    EXPECT_EQ(wider[3].width, taller[3].width + 150);
+}
+
+TEST_F(Program, LinkFollowsTheMouseAndOpensItsDecipheredTarget) {
+    EXPECT_EQ(run({
+                  [&](ProgramScreen& screen) { driver::moveMouse(driver::centerOf(screen.homeLink->handle())); },
+                  [&](ProgramScreen& screen) {
+                      EXPECT_EQ(screen.homeLink->mFont, screen.homeLink->mHoverFont);
+                      EXPECT_EQ(screen.homeLink->mHoverFont->mWeight, 700);
+                      EXPECT_TRUE(screen.homeLink->mHoverFont->mUnderline);
+                      EXPECT_EQ(screen.homeLink->mHoverFont->mPointSize, 9.5);
+                      driver::pressLeft(driver::centerOf(screen.homeLink->handle()));
+                  },
+                  [&](ProgramScreen& screen) {
+                      EXPECT_EQ(screen.homeLink->mForegroundColor, 0x000000FF);
+                      driver::releaseLeft(driver::centerOf(screen.homeLink->handle()));
+                  },
+                  [&](ProgramScreen& screen) {
+                      const auto calls = platform::shellExecutions();
+                      ASSERT_EQ(calls.size(), 1u);
+                      EXPECT_EQ(calls[0].verb, "open");
+                      EXPECT_EQ(calls[0].file, "https://stegdrop.example/");
+                      driver::moveMouse(driver::centerOf(screen.text->handle()));
+                  },
+                  [&](ProgramScreen& screen) {
+                      EXPECT_EQ(screen.homeLink->mForegroundColor, 0x008B1A55) << "visited after leaving";
+                      EXPECT_EQ(screen.homeLink->mFont, screen.homeLink->mNormalFont);
+                      EXPECT_EQ(screen.homeLink->mNormalFont->mWeight, 400);
+                      EXPECT_FALSE(screen.homeLink->mNormalFont->mUnderline);
+                  },
+              }),
+              0);
+}
+
+TEST_F(Program, HandlerOnTheFrameThatVetoesStopsTheShellCall) {
+    int vetoed = 0;
+    EXPECT_EQ(run({
+                  [&](ProgramScreen& screen) {
+                      connect(*screen.frame, wEventHyperlink, [&](wEvent& event) {
+                          ++vetoed;
+                          event.mResult = 1;
+                      });
+                      driver::moveMouse(driver::centerOf(screen.supportLink->handle()));
+                  },
+                  [&](ProgramScreen& screen) { driver::click(driver::centerOf(screen.supportLink->handle())); },
+                  [&](ProgramScreen& screen) { EXPECT_TRUE(screen.supportLink->mIsVisited); },
+              }),
+              0);
+    EXPECT_EQ(vetoed, 1);
+    EXPECT_TRUE(platform::shellExecutions().empty());
+}
+
+}  // namespace
+}  // namespace stegdrop

@@ -1,0 +1,212 @@
+// File drop: a window made a drop target gets the drag events, chooses the
+// effect, and reads the dropped paths from a copy of the data object.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tests/toolkit/toolkit_fixture.h"
+
+namespace {
+
+using namespace toolkit;
+using platform::DragData;
+using toolkit_test::frameWithPanel;
+using toolkit_test::ToolkitTest;
+
+class DropTarget : public ToolkitTest {
+protected:
+    void SetUp() override {
+        ToolkitTest::SetUp();
+        made = frameWithPanel();
+        text = wTextCtrl::create(*made.panel, 1, "", 10, 10, 200, 100, ES_MULTILINE | ES_READONLY);
+        EXPECT_EQ(text->setDropTarget(true), S_OK);
+        over = platform::headless::centerOf(text->mHwnd);
+    }
+
+    toolkit_test::FrameAndPanel made;
+    std::shared_ptr<wTextCtrl> text;
+    POINT over{};
+};
+
+TEST_F(DropTarget, TargetIsLaidOutAsACOMObject) {
+    ASSERT_TRUE(text->mDropTarget);
+    wDropTarget& target = *text->mDropTarget;
+    EXPECT_EQ(target.lpVtbl, &target.vtbl);
+    EXPECT_EQ(target.self, text.get());
+    auto* com = reinterpret_cast<IDropTarget*>(&target);
+    void* out = &target;
+    EXPECT_EQ(com->lpVtbl->QueryInterface(com, IID_IDropTarget, &out), E_NOINTERFACE);
+    EXPECT_EQ(out, &target) << "nothing written";
+    const ULONG held = target.references;
+    EXPECT_GE(held, 1u) << "the window's own reference";
+    EXPECT_EQ(com->lpVtbl->AddRef(com), held + 1);
+    EXPECT_EQ(com->lpVtbl->Release(com), held);
+}
+
+TEST_F(DropTarget, CopyEffectFromDragEnterHoldsForTheWholeDrag) {
+    std::vector<std::string> events;
+    connect(*text, wEventDragEnter, [&](wEvent& event) {
+        auto& drag = static_cast<wDragDropEvent&>(event);
+        events.push_back("enter");
+        EXPECT_NE(drag.mDataObject, nullptr);
+        EXPECT_TRUE(drag.mDataObject->isFiles());
+        EXPECT_EQ(drag.mEffect, DROPEFFECT_NONE);
+        drag.mEffect = DROPEFFECT_COPY;
+    });
+    connect(*text, wEventDrop, [&](wEvent& event) {
+        auto& drag = static_cast<wDragDropEvent&>(event);
+        events.push_back("drop");
+        EXPECT_EQ(drag.mEffect, DROPEFFECT_COPY) << "starts from the effect of the drag";
+    });
+    const DragData files{{"/tmp/a.png", "/tmp/b.txt"}, ""};
+    EXPECT_EQ(platform::headless::dragEnter(files, over), DROPEFFECT_COPY);
+    EXPECT_EQ(platform::headless::dragOver(POINT{over.x + 5, over.y}), DROPEFFECT_COPY);
+    EXPECT_EQ(platform::headless::drop(POINT{over.x + 5, over.y}), DROPEFFECT_COPY);
+    EXPECT_EQ(events, (std::vector<std::string>{"enter", "drop"}));
+}
+
+TEST_F(DropTarget, WithoutADragEnterHandlerNothingIsAccepted) {
+    int drops = 0;
+    connect(*text, wEventDrop, [&] { ++drops; });
+    const DragData files{{"/tmp/a.png"}, ""};
+    EXPECT_EQ(platform::headless::dragEnter(files, over), DROPEFFECT_NONE);
+    EXPECT_EQ(platform::headless::dragOver(over), DROPEFFECT_NONE);
+    EXPECT_EQ(platform::headless::drop(over), DROPEFFECT_NONE);
+    EXPECT_EQ(drops, 0) << "the system does not drop on a target that accepts nothing";
+}
+
+TEST_F(DropTarget, DragOverAndLeaveHandlersDecideWhenTheyProcess) {
+    connect(*text, wEventDragEnter, [](wEvent& event) { static_cast<wDragDropEvent&>(event).mEffect = DROPEFFECT_COPY; });
+    bool refuse = false;
+    connect(*text, wEventDragOver, [&](wEvent& event) {
+        auto& drag = static_cast<wDragDropEvent&>(event);
+        EXPECT_EQ(drag.mDataObject, nullptr);
+        if (refuse) drag.mEffect = DROPEFFECT_NONE;
+        else drag.skip();  // not processed: the effect stays
+    });
+    int leaves = 0;
+    connect(*text, wEventDragLeave, [&] { ++leaves; });
+    platform::headless::dragEnter(DragData{{"/tmp/a"}, ""}, over);
+    EXPECT_EQ(platform::headless::dragOver(over), DROPEFFECT_COPY);
+    refuse = true;
+    EXPECT_EQ(platform::headless::dragOver(over), DROPEFFECT_NONE);
+    platform::headless::dragLeave();
+    EXPECT_EQ(leaves, 1);
+}
+
+TEST_F(DropTarget, ThreeDroppedPathsArriveInOrderFromTheCopy) {
+    const std::vector<std::string> paths = {"/tmp/first.png", "/tmp/Grüße/秘密.txt", "/tmp/emoji 😀/third"};
+    std::unique_ptr<wDataObject> kept;
+    connect(*text, wEventDragEnter, [](wEvent& event) { static_cast<wDragDropEvent&>(event).mEffect = DROPEFFECT_COPY; });
+    connect(*text, wEventDrop, [&](wEvent& event) {
+        const wDataObject& dropped = *static_cast<wDragDropEvent&>(event).mDataObject;
+        EXPECT_FALSE(dropped.mReleasable) << "borrowed from the system";
+        EXPECT_EQ(getFiles(dropped), paths);
+        kept = std::make_unique<wDataObject>(dropped);
+    });
+    platform::headless::dragEnter(DragData{paths, ""}, over);
+    EXPECT_EQ(platform::headless::drop(over), DROPEFFECT_COPY);
+    ASSERT_NE(kept, nullptr);
+    EXPECT_TRUE(kept->mReleasable);
+    EXPECT_TRUE(isFiles(*kept));
+    EXPECT_EQ(kept->getFiles(), paths) << "the copy outlives the drop and holds full paths in order";
+}
+
+TEST_F(DropTarget, DroppedTextIsCopiedAsText) {
+    std::unique_ptr<wDataObject> kept;
+    connect(*text, wEventDragEnter, [](wEvent& event) { static_cast<wDragDropEvent&>(event).mEffect = DROPEFFECT_COPY; });
+    connect(*text, wEventDrop, [&](wEvent& event) {
+        const wDataObject& dropped = *static_cast<wDragDropEvent&>(event).mDataObject;
+        EXPECT_FALSE(dropped.isFiles());
+        EXPECT_TRUE(dropped.getFiles().empty());
+        kept = std::make_unique<wDataObject>(dropped);
+    });
+    platform::headless::dragEnter(DragData{{}, "some text"}, over);
+    platform::headless::drop(over);
+    ASSERT_NE(kept, nullptr);
+    FORMATETC format{CF_UNICODETEXT, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
+    STGMEDIUM medium{};
+    ASSERT_EQ(kept->mObj->lpVtbl->GetData(kept->mObj, &format, &medium), S_OK);
+    EXPECT_EQ(std::u16string(static_cast<const char16_t*>(GlobalLock(medium.hGlobal))), u"some text");
+    GlobalUnlock(medium.hGlobal);
+    ReleaseStgMedium(&medium);
+}
+
+// A data object that offers nothing at all.
+struct EmptyData : IDataObject {
+    static HRESULT STDMETHODCALLTYPE query(IDataObject*, REFIID, void**) { return E_NOINTERFACE; }
+    static ULONG STDMETHODCALLTYPE count(IDataObject*) { return 1; }
+    static HRESULT STDMETHODCALLTYPE getData(IDataObject*, FORMATETC*, STGMEDIUM*) { return DV_E_FORMATETC; }
+    static HRESULT STDMETHODCALLTYPE queryGetData(IDataObject*, FORMATETC*) { return DV_E_FORMATETC; }
+    static HRESULT STDMETHODCALLTYPE canonical(IDataObject*, FORMATETC*, FORMATETC*) { return E_NOTIMPL; }
+    static HRESULT STDMETHODCALLTYPE setData(IDataObject*, FORMATETC*, STGMEDIUM*, BOOL) { return E_NOTIMPL; }
+    static HRESULT STDMETHODCALLTYPE enumFormats(IDataObject*, DWORD, IEnumFORMATETC**) { return E_NOTIMPL; }
+    static HRESULT STDMETHODCALLTYPE advise(IDataObject*, FORMATETC*, DWORD, IAdviseSink*, DWORD*) {
+        return OLE_E_ADVISENOTSUPPORTED;
+    }
+    static HRESULT STDMETHODCALLTYPE unadvise(IDataObject*, DWORD) { return OLE_E_ADVISENOTSUPPORTED; }
+    static HRESULT STDMETHODCALLTYPE enumAdvise(IDataObject*, IEnumSTATDATA**) { return OLE_E_ADVISENOTSUPPORTED; }
+    static constexpr IDataObjectVtbl table{query, count, count, getData, getData, queryGetData, canonical,
+                                           setData, enumFormats, advise, unadvise, enumAdvise};
+    EmptyData() { lpVtbl = &table; }
+};
+
+TEST_F(DropTarget, DataWithNeitherTextFilesNorBitmapCannotBeCopied) {
+    EmptyData empty;
+    const wDataObject borrowed(&empty, false);
+    EXPECT_FALSE(borrowed.isFiles());
+    EXPECT_TRUE(borrowed.getFiles().empty());
+    try {
+        wDataObject copy(borrowed);
+        FAIL();
+    } catch (const wDataObjectError& error) {
+        EXPECT_STREQ(error.what(), "wDataObject creation failed");
+        EXPECT_EQ(error.typeName(), "wDataObjectError");
+    }
+}
+
+TEST_F(DropTarget, FailingDropHandlerShowsTheBoxAndKeepsTheEffect) {
+    connect(*text, wEventDragEnter, [](wEvent& event) { static_cast<wDragDropEvent&>(event).mEffect = DROPEFFECT_COPY; });
+    connect(*text, wEventDrop, [](wEvent& event) -> void {
+        static_cast<wDragDropEvent&>(event).mEffect = DROPEFFECT_MOVE;
+        throw wDataObjectError();
+    });
+    platform::headless::dragEnter(DragData{{"/tmp/x"}, ""}, over);
+    EXPECT_EQ(platform::headless::drop(over), DROPEFFECT_COPY);
+    ASSERT_EQ(backend().messageBoxes().size(), 1u);
+    EXPECT_EQ(backend().messageBoxes()[0].text, u"wDataObject creation failed [wDataObjectError]");
+}
+
+TEST_F(DropTarget, DisablingOrDestroyingRevokesTheRegistration) {
+    connect(*text, wEventDragEnter, [](wEvent& event) { static_cast<wDragDropEvent&>(event).mEffect = DROPEFFECT_COPY; });
+    EXPECT_EQ(text->setDropTarget(false), S_OK);
+    EXPECT_FALSE(text->mDropTarget);
+    EXPECT_EQ(platform::headless::dragEnter(DragData{{"/tmp/x"}, ""}, over), DROPEFFECT_NONE);
+    platform::headless::dragLeave();
+
+    EXPECT_EQ(text->setDropTarget(true), S_OK);
+    EXPECT_EQ(text->setDropTarget(true), S_OK) << "enabling again replaces the target";
+    EXPECT_EQ(platform::headless::dragEnter(DragData{{"/tmp/x"}, ""}, over), DROPEFFECT_COPY);
+    platform::headless::dragLeave();
+
+    const HWND handle = text->mHwnd;
+    text->destroy();
+    EXPECT_EQ(RevokeDragDrop(handle), DRAGDROP_E_INVALIDHWND);
+}
+
+// The system still holds the target after Drop returns (it releases it
+// then): the object must outlive the window its handler destroyed.
+TEST_F(DropTarget, DropHandlerMayDestroyTheTargetWindow) {
+    std::weak_ptr<wTextCtrl> watched = text;
+    connect(*text, wEventDragEnter, [](wEvent& event) { static_cast<wDragDropEvent&>(event).mEffect = DROPEFFECT_COPY; });
+    connect(*text, wEventDrop, [](wEvent& event) { event.mWindow->destroy(); });
+    platform::headless::dragEnter(DragData{{"/tmp/x"}, ""}, over);
+    text.reset();
+    EXPECT_EQ(platform::headless::drop(over), DROPEFFECT_COPY);
+    EXPECT_TRUE(watched.expired());
+}
+
+}  // namespace

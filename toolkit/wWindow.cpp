@@ -1,0 +1,780 @@
+// The window base: the creation every kind goes through, the toolkit's own
+// connections, geometry, fonts and colours, and the kinds this program uses.
+
+#include "toolkit/wWindow.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "toolkit/bindings.h"
+#include "toolkit/winstr.h"
+
+namespace toolkit {
+using namespace api;
+
+namespace {
+
+HMENU idAsMenu(int id) { return reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)); }
+
+std::u16string wide(std::string_view text) { return winstr::toWide(text); }
+
+RECT windowRect(HWND hwnd) {
+    RECT rect{};
+    GetWindowRect(hwnd, &rect);
+    return rect;
+}
+
+// Whether the pointer is over `hwnd` or one of its children.
+bool pointerOver(HWND hwnd) {
+    POINT cursor{};
+    GetCursorPos(&cursor);
+    for (HWND under = WindowFromPoint(cursor); under != nullptr; under = GetParent(under))
+        if (under == hwnd) return true;
+    return false;
+}
+
+// The top-level window object above `window` (itself when top-level).
+wWindow& rootOf(wWindow& window) {
+    wWindow* node = &window;
+    while (node->mParent != nullptr) node = node->mParent;
+    return *node;
+}
+
+// Scroll codes SB_LINEUP ... SB_ENDSCROLL as six event kinds.
+int scrollKind(WORD code) {
+    switch (code) {
+        case 0: return 0;         // line up / left
+        case 1: return 1;         // line down / right
+        case 2: return 2;         // page up / left
+        case 3: return 3;         // page down / right
+        case 4: case 5: return 4; // thumb position / track
+        default: return 5;        // top, bottom, end of scroll
+    }
+}
+
+}  // namespace
+
+// ---- Accelerator tables ----------------------------------------------------------
+
+wAcceleratorTable::~wAcceleratorTable() {
+    if (mHandle != nullptr) DestroyAcceleratorTable(mHandle);
+}
+
+HACCEL wAcceleratorTable::handle() {
+    if (mModified) {
+        if (mHandle != nullptr) DestroyAcceleratorTable(mHandle);
+        mHandle = mEntries.empty() ? nullptr
+                                   : CreateAcceleratorTableW(mEntries.data(), static_cast<int>(mEntries.size()));
+        mModified = false;
+    }
+    return mHandle;
+}
+
+// ---- Common creation -----------------------------------------------------------------
+
+wWindow::~wWindow() = default;
+
+void wWindow::initWindow(wWindow* parent, int id, std::string_view title, int x, int y, int width, int height,
+                         DWORD style, DWORD exStyle, wColor background, wColor foreground,
+                         std::string_view className, wWindow* owner, bool registerClass) {
+    wApp& application = app();
+    mCursor = defaultCursor();
+    mParent = parent;
+
+    if (parent != nullptr) {
+        if (background == wNoColor) background = parent->mBackgroundColor;
+        if (foreground == wNoColor) foreground = parent->mForegroundColor;
+    } else {
+        if (background == wNoColor) background = 0xFFFFFF;
+        if (foreground == wNoColor) foreground = 0;
+    }
+    mBackgroundColor = background;
+    mForegroundColor = foreground;
+    if (background != wNoColor) mBackgroundBrush = wBrush::create(static_cast<COLORREF>(background));
+
+    std::string name(className);
+    if (registerClass) {
+        WNDCLASSEXW info{};
+        info.cbSize = sizeof info;
+        for (int number = 1;; ++number) {
+            name = std::string(className) + std::to_string(number);
+            if (!GetClassInfoExW(application.mInstance, wide(name).c_str(), &info)) break;
+        }
+        const std::u16string wideName = wide(name);
+        WNDCLASSEXW windowClass{};
+        windowClass.cbSize = sizeof windowClass;
+        windowClass.style = CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS;
+        windowClass.lpfnWndProc = classWindowProc;
+        windowClass.hInstance = application.mInstance;
+        windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+        windowClass.hbrBackground = mBackgroundBrush ? mBackgroundBrush->handle() : nullptr;
+        windowClass.lpszClassName = wideName.c_str();
+        if (RegisterClassExW(&windowClass) == 0) throw wError(name + " class register failure");
+    }
+    mClassName = name;
+    mOwnClass = registerClass;
+
+    const bool hiddenChild = (exStyle & wExHidden) != 0;
+    const bool wantsDummyOwner = (exStyle & wExDummyOwner) != 0;
+    exStyle &= 0x0FFFFFFF;
+    HWND parentOrOwner = nullptr;
+    if (parent != nullptr) {
+        style |= WS_CHILD | WS_VISIBLE;
+        if (hiddenChild) style &= ~WS_VISIBLE;
+        const POINT offset = parent->clientOffset();
+        x = (x == wDefault ? 0 : x) + offset.x;
+        y = (y == wDefault ? 0 : y) + offset.y;
+        parentOrOwner = parent->mHwnd;
+    } else {
+        // Top-level windows start hidden; show() makes them visible.
+        style = (style & 0xEDFFFFFF) + WS_CLIPCHILDREN;
+        if (owner != nullptr) {
+            parentOrOwner = owner->mHwnd;
+        } else if (wantsDummyOwner) {
+            mDummyParent = CreateWindowExW(WS_EX_TOOLWINDOW, wide(name).c_str(), nullptr, 0, 0, 0, 0, 0, nullptr,
+                                           nullptr, application.mInstance, nullptr);
+            parentOrOwner = mDummyParent;
+        }
+    }
+
+    mHwnd = CreateWindowExW(exStyle, wide(name).c_str(), wide(title).c_str(), style, x, y,
+                            width == wDefault ? 0 : width, height == wDefault ? 0 : height, parentOrOwner,
+                            idAsMenu(id), application.mInstance, this);
+    if (mHwnd == nullptr) {
+        // Nothing else refers to the hidden owner: it would be left behind.
+        if (mDummyParent != nullptr) DestroyWindow(mDummyParent);
+        mDummyParent = nullptr;
+        throw wError(name + " window creation failed");
+    }
+
+    application.mWindowTable[mHwnd] = shared_from_this();
+    if (parent != nullptr) {
+        parent->mChildren.push_back(this);
+        setFont(parent->mFont);
+    } else {
+        application.mTopLevelWindowTable[mHwnd] = shared_from_this();
+        setFont(defaultFont());
+    }
+
+    if (width == wDefault || height == wDefault) {
+        const LayoutSize fallback = defaultSize();
+        if (width == wDefault) width = fallback.width;
+        if (height == wDefault) height = fallback.height;
+    }
+    setSize(width, height);
+
+    makeToolkitConnections(registerClass);
+}
+
+LayoutSize wWindow::defaultSize() const {
+    if (mParent == nullptr) return {0, 0};
+    return mParent->clientSize();
+}
+
+SIZE wWindow::windowSize() const {
+    const RECT rect = windowRect(mHwnd);
+    return SIZE{rect.right - rect.left, rect.bottom - rect.top};
+}
+
+// ---- The toolkit's own connections --------------------------------------------------------
+
+void handleNcDestroy(wWindow& window) {
+    wApp& application = app();
+    if (window.mDummyParent != nullptr) DestroyWindow(window.mDummyParent);
+    if (window.mTipHwnd != nullptr) DestroyWindow(window.mTipHwnd);
+    window.mDummyParent = window.mTipHwnd = nullptr;
+    window.onNcDestroy();
+    // A registration left behind would point the system at a window that is gone.
+    if (window.mDropTarget) RevokeDragDrop(window.mHwnd);
+    window.mDropTarget.reset();
+
+    for (UINT msg : window.mSystemConnectionTable.clear()) countConnections(msg, -1);
+    for (UINT msg : window.mConnectionTable.clear()) countConnections(msg, -1);
+
+    window.mDestroyed = true;
+    if (window.mParent != nullptr) std::erase(window.mParent->mChildren, &window);
+    window.mParent = nullptr;
+    // Last: these may hold the last references to the object.
+    application.mTopLevelWindowTable.erase(window.mHwnd);
+    application.mWindowTable.erase(window.mHwnd);
+}
+
+void wWindow::makeToolkitConnections(bool ownClass) {
+    wWindow& self = *this;
+
+    connectSystem(self, WM_MOUSEMOVE, [&self](wEvent& event) {
+        if (event.mOrigin != self.mHwnd) return;
+        const bool captured = GetCapture() == self.mHwnd;
+        if (!self.mMouseInWindow) {
+            if (captured && !pointerOver(self.mHwnd)) return;
+            self.mMouseInWindow = true;
+            raiseEvent(self, wEventMouseEnter, event.mWparam, event.mLparam);
+            TRACKMOUSEEVENT track{sizeof(TRACKMOUSEEVENT), TME_LEAVE, self.mHwnd, HOVER_DEFAULT};
+            if (!self.destroyed()) TrackMouseEvent(&track);
+        } else if (captured && !pointerOver(self.mHwnd)) {
+            raiseEvent(self, WM_MOUSELEAVE, event.mWparam, event.mLparam);
+        }
+    });
+    connectSystem(self, WM_MOUSELEAVE, [&self](wEvent&) { self.mMouseInWindow = false; });
+    connectSystem(self, WM_SIZE, [&self](wEvent& event) {
+        switch (event.mWparam) {
+            case SIZE_MINIMIZED:
+                raiseEvent(self, wEventMinimize, event.mWparam, event.mLparam);
+                break;
+            case SIZE_MAXIMIZED:
+                raiseEvent(self, wEventMaximize, event.mWparam, event.mLparam);
+                if (!self.destroyed()) raiseEvent(self, wEventSize, event.mWparam, event.mLparam);
+                break;
+            case SIZE_RESTORED:
+                raiseEvent(self, wEventSize, event.mWparam, event.mLparam);
+                break;
+            default:
+                break;
+        }
+    });
+    connectSystem(self, WM_DESTROY, [&self](wEvent&) {
+        const HWND hwnd = self.mHwnd;
+        const bool topLevel = self.mParent == nullptr;
+        raiseEvent(self, wEventDestroy);
+        if (topLevel) PostMessageW(nullptr, wMsgLoopCheck, 0, reinterpret_cast<LPARAM>(hwnd));
+    });
+    connectSystem(self, WM_NCDESTROY, [&self](wEvent&) { handleNcDestroy(self); });
+    connectSystem(self, WM_GETMINMAXINFO, [&self](wEvent& event) {
+        auto* info = reinterpret_cast<MINMAXINFO*>(event.mLparam);
+        if (info == nullptr) return;
+        if (self.mMinSize.x != wDefault) info->ptMinTrackSize.x = self.mMinSize.x;
+        if (self.mMinSize.y != wDefault) info->ptMinTrackSize.y = self.mMinSize.y;
+        if (self.mMaxSize.x != wDefault) info->ptMaxTrackSize.x = self.mMaxSize.x;
+        if (self.mMaxSize.y != wDefault) info->ptMaxTrackSize.y = self.mMaxSize.y;
+    });
+    if (ownClass) {
+        for (const UINT bar : {WM_HSCROLL, WM_VSCROLL}) {
+            connectSystem(self, bar, [&self, bar](wEvent& event) {
+                const WORD code = LOWORD(event.mWparam);
+                const UINT number = wEventScrollFirst + (bar == WM_VSCROLL ? 6 : 0) + scrollKind(code);
+                auto scroll = makeEvent(self, number, event.mWparam, event.mLparam, self.mHwnd);
+                auto& scrollEvent = static_cast<wScrollEvent&>(*scroll);
+                if (code == 4 || code == 5) {
+                    scrollEvent.mScrollPos = HIWORD(event.mWparam);
+                } else {
+                    SCROLLINFO info{sizeof(SCROLLINFO), SIF_POS, 0, 0, 0, 0, 0};
+                    const HWND barWindow = reinterpret_cast<HWND>(event.mLparam);
+                    GetScrollInfo(barWindow != nullptr ? barWindow : self.mHwnd,
+                                  barWindow != nullptr ? SB_CTL : (bar == WM_VSCROLL ? SB_VERT : SB_HORZ), &info);
+                    scrollEvent.mScrollPos = info.nPos;
+                }
+                runHandlers(self, *scroll);
+            });
+        }
+    }
+
+    connectProtected(self, WM_COMMAND, [&self](wEvent& event) {
+        // Accelerator commands become menu-command events; anything else is
+        // left to the application's own WM_COMMAND handlers.
+        if (event.mLparam == 0 && HIWORD(event.mWparam) == 1) {
+            const auto [processed, result] = raiseEvent(self, wEventMenuCommand, event.mWparam, 0);
+            if (!processed) event.skip();
+            return;
+        }
+        event.skip();
+    });
+    connectProtected(self, WM_NOTIFY, [&self](wEvent& event) {
+        const auto* header = reinterpret_cast<const NMHDR*>(event.mLparam);
+        wWindow* source = header != nullptr ? findWindow(header->hwndFrom) : nullptr;
+        wWindow& target = source != nullptr ? *source : self;
+        if (!target.onNotify(event)) event.skip();
+    });
+    connectProtected(self, WM_CLOSE, [&self](wEvent&) {
+        const auto [processed, result] = raiseEvent(self, wEventClose);
+        if (processed && result == 1) return;
+        if (!self.destroyed()) DestroyWindow(self.mHwnd);
+    });
+    for (const UINT message : {WM_CTLCOLORBTN, WM_CTLCOLOREDIT, WM_CTLCOLORSTATIC, WM_CTLCOLORLISTBOX}) {
+        connectProtected(self, message, [](wEvent& event) {
+            wWindow* child = findWindow(reinterpret_cast<HWND>(event.mLparam));
+            if (child == nullptr || !child->mBackgroundBrush) {
+                event.skip();
+                return;
+            }
+            const HDC dc = reinterpret_cast<HDC>(event.mWparam);
+            if (child->mBackgroundColor != wNoColor) SetBkColor(dc, static_cast<COLORREF>(child->mBackgroundColor));
+            if (child->mForegroundColor != wNoColor) SetTextColor(dc, static_cast<COLORREF>(child->mForegroundColor));
+            event.mResult = reinterpret_cast<LRESULT>(child->mBackgroundBrush->handle());
+        });
+    }
+    connectProtected(self, WM_SETCURSOR, [&self](wEvent& event) {
+        if (reinterpret_cast<HWND>(event.mWparam) != self.mHwnd || LOWORD(event.mLparam) != HTCLIENT) {
+            event.skip();
+            return;
+        }
+        self.chooseCursor(event);
+    });
+    // No menus in this program: the menu messages go on to the default processing.
+    connectProtected(self, WM_MENUCOMMAND, [](wEvent& event) { event.skip(); });
+    connectProtected(self, WM_MENURBUTTONUP, [](wEvent& event) { event.skip(); });
+}
+
+void wWindow::chooseCursor(wEvent& event) {
+    const auto [processed, chosen] = raiseEvent(*this, wEventSetCursor, event.mWparam, event.mLparam);
+    HCURSOR cursor = nullptr;
+    if (processed && chosen != 0) {
+        cursor = reinterpret_cast<HCURSOR>(chosen);
+    } else if (mOverrideCursor && mOverrideCursor->handle() != kCursorAsParent &&
+               mOverrideCursor->handle() != kCursorSystem) {
+        cursor = mOverrideCursor->handle();
+    } else {
+        for (wWindow* node = this; node != nullptr; node = node->mParent) {
+            const HCURSOR handle = node->mCursor ? node->mCursor->handle() : kCursorAsParent;
+            if (handle == kCursorSystem) break;
+            if (handle != kCursorAsParent) {
+                cursor = handle;
+                break;
+            }
+        }
+    }
+    if (cursor == nullptr) {
+        event.skip();  // the system's choice (the class cursor)
+        return;
+    }
+    SetCursor(cursor);
+    event.mResult = TRUE;
+}
+
+// ---- Geometry -----------------------------------------------------------------------------
+
+LayoutSize wWindow::clientSize() const {
+    RECT client{};
+    GetClientRect(mHwnd, &client);
+    int width = client.right - client.left - mMargin.left - mMargin.right;
+    int height = client.bottom - client.top - mMargin.top - mMargin.bottom;
+    if (mStatusBar != nullptr && IsWindowVisible(mStatusBar->mHwnd)) height -= mStatusBar->windowSize().cy;
+    return {width, height};
+}
+
+POINT wWindow::clientOffset() const { return POINT{mMargin.left, mMargin.top}; }
+
+LayoutRect wWindow::rectInParent() const {
+    const RECT rect = windowRect(mHwnd);
+    POINT topLeft{rect.left, rect.top};
+    if (mParent != nullptr) {
+        ScreenToClient(mParent->mHwnd, &topLeft);
+        const POINT offset = mParent->clientOffset();
+        topLeft.x -= offset.x;
+        topLeft.y -= offset.y;
+    }
+    return {topLeft.x, topLeft.y, rect.right - rect.left, rect.bottom - rect.top};
+}
+
+void wWindow::setPositionSize(int x, int y, int width, int height) {
+    UINT flags = SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOOWNERZORDER;
+    if (x == wDefault && y == wDefault) flags |= SWP_NOMOVE;
+    if (width == wDefault && height == wDefault) flags |= SWP_NOSIZE;
+    const LayoutRect current = rectInParent();
+    if (x == wDefault) x = current.x;
+    if (y == wDefault) y = current.y;
+    if (width == wDefault) width = current.width;
+    if (height == wDefault) height = current.height;
+    if (mParent != nullptr) {
+        const POINT offset = mParent->clientOffset();
+        x += offset.x;
+        y += offset.y;
+    }
+    SetWindowPos(mHwnd, nullptr, x, y, width, height, flags);
+}
+
+void wWindow::setSize(int width, int height) { setPositionSize(wDefault, wDefault, width, height); }
+
+void wWindow::setPosition(int x, int y) { setPositionSize(x, y, wDefault, wDefault); }
+
+void wWindow::center(int flags) {
+    const bool horizontal = (flags & wCenterHorizontal) == wCenterHorizontal;
+    const bool vertical = (flags & wCenterVertical) == wCenterVertical;
+    const SIZE size = windowSize();
+    if (mParent != nullptr) {
+        const LayoutSize client = mParent->clientSize();
+        setPosition(horizontal ? (client.width - size.cx) / 2 : wDefault,
+                    vertical ? (client.height - size.cy) / 2 : wDefault);
+        return;
+    }
+    const RECT rect = windowRect(mHwnd);
+    RECT reference{};
+    if (HWND owner = GetParent(mHwnd))
+        GetWindowRect(owner, &reference);
+    else
+        GetClientRect(GetDesktopWindow(), &reference);
+    int x = rect.left;
+    int y = rect.top;
+    if (horizontal) {
+        x = reference.left + (reference.right - reference.left - size.cx) / 2;
+        x = std::max(0, std::min(x, GetSystemMetrics(SM_CXSCREEN) - size.cx));
+    }
+    if (vertical) {
+        y = reference.top + (reference.bottom - reference.top - size.cy) / 2;
+        y = std::max(0, std::min(y, GetSystemMetrics(SM_CYSCREEN) - size.cy));
+    }
+    SetWindowPos(mHwnd, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOOWNERZORDER);
+}
+
+// ---- Looks and text ------------------------------------------------------------------------
+
+void wWindow::setFont(std::shared_ptr<wFont> font) {
+    mFont = std::move(font);
+    SendMessageW(mHwnd, WM_SETFONT, reinterpret_cast<WPARAM>(mFont ? mFont->handle() : nullptr), 1);
+}
+
+void wWindow::show(bool visible) { ShowWindow(mHwnd, visible ? SW_SHOWNORMAL : SW_HIDE); }
+
+void wWindow::setText(std::string_view text) { SetWindowTextW(mHwnd, wide(text).c_str()); }
+
+std::string wWindow::text() const {
+    const int length = GetWindowTextLengthW(mHwnd);
+    std::u16string buffer(static_cast<std::size_t>(length) + 1, u'\0');
+    const int copied = GetWindowTextW(mHwnd, buffer.data(), length + 1);
+    return winstr::toUtf8(buffer.data(), static_cast<std::size_t>(std::max(copied, 0)));
+}
+
+void wWindow::setCursor(std::shared_ptr<wCursor> cursor) { mCursor = std::move(cursor); }
+
+void wWindow::setOverrideCursor(std::shared_ptr<wCursor> cursor) { mOverrideCursor = std::move(cursor); }
+
+void wWindow::setBackgroundColor(wColor color) {
+    mBackgroundColor = color;
+    mBackgroundBrush = color == wNoColor ? nullptr : wBrush::create(static_cast<COLORREF>(color));
+    if (mOwnClass && mBackgroundBrush)
+        SetClassLongW(mHwnd, GCL_HBRBACKGROUND,
+                      static_cast<LONG>(reinterpret_cast<LONG_PTR>(mBackgroundBrush->handle())));
+    InvalidateRect(mHwnd, nullptr, TRUE);
+}
+
+void wWindow::setForegroundColor(wColor color) {
+    mForegroundColor = color;
+    InvalidateRect(mHwnd, nullptr, TRUE);
+}
+
+void wWindow::destroy() {
+    if (!mDestroyed) DestroyWindow(mHwnd);
+}
+
+bool wWindow::onNotify(wEvent&) { return false; }
+
+// ---- Frame ---------------------------------------------------------------------------------
+
+std::shared_ptr<wFrame> wFrame::create(wWindow* owner, std::string_view title, int x, int y, int width, int height,
+                                       DWORD style, DWORD exStyle, std::string_view className) {
+    std::shared_ptr<wFrame> frame(new wFrame);
+    frame->initFrame(owner, title, x, y, width, height, style, exStyle, className);
+    return frame;
+}
+
+void wFrame::initFrame(wWindow* owner, std::string_view title, int x, int y, int width, int height, DWORD style,
+                       DWORD exStyle, std::string_view className) {
+    initWindow(nullptr, 0, title, x, y, width, height, style | WS_CLIPCHILDREN, exStyle,
+               static_cast<wColor>(GetSysColor(COLOR_APPWORKSPACE)), wNoColor, className, owner, true);
+
+    // One child besides the bars fills the client area.
+    connectProtected(*this, wEventSize, [this](wEvent& event) {
+        wWindow* only = nullptr;
+        int count = 0;
+        for (wWindow* child : mChildren) {
+            if (child == mStatusBar || child == mToolBar || child == mRebar) continue;
+            only = child;
+            ++count;
+        }
+        if (count == 1) {
+            const LayoutSize client = clientSize();
+            only->setPositionSize(0, 0, client.width, client.height);
+        }
+        event.skip();
+    });
+    connectProtected(*this, WM_SETFOCUS, [this](wEvent& event) {
+        std::shared_ptr<wWindow> saved = mSaveFocus.lock();
+        wWindow* target = saved.get();
+        while (target != nullptr && (target->destroyed() || !IsWindow(target->mHwnd))) target = target->mParent;
+        if (target == nullptr || target == this) {
+            target = nullptr;
+            for (wWindow* child : mChildren)
+                if (child->mFocusable) {
+                    target = child;
+                    break;
+                }
+        }
+        if (target == nullptr) {
+            event.skip();
+            return;
+        }
+        SetFocus(target->mHwnd);
+    });
+    connectProtected(*this, WM_MENUSELECT, [](wEvent& event) { event.skip(); });
+}
+
+void wFrame::setIcon(std::shared_ptr<wIcon> icon) {
+    mIcon = std::move(icon);
+    SendMessageW(mHwnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(mIcon ? mIcon->handle() : nullptr));
+}
+
+// ---- Panel ----------------------------------------------------------------------------------
+
+std::shared_ptr<wPanel> wPanel::create(wWindow& parent, int id, int x, int y, int width, int height, DWORD style,
+                                       DWORD exStyle, wColor background, wColor foreground,
+                                       std::string_view className) {
+    std::shared_ptr<wPanel> panel(new wPanel);
+    panel->initWindow(&parent, id, "", x, y, width, height, style, exStyle, background, foreground, className,
+                      nullptr, true);
+    return panel;
+}
+
+// ---- Native controls --------------------------------------------------------------------------
+
+void wControl::initControl(std::string_view nativeClass, wWindow& parent, int id, std::string_view label, int x,
+                           int y, int width, int height, DWORD style, DWORD exStyle) {
+    initWindow(&parent, id, label, x, y, width, height, style | WS_CHILD, exStyle, parent.mBackgroundColor,
+               parent.mForegroundColor, nativeClass, nullptr, false);
+    const auto self = reinterpret_cast<UINT_PTR>(this);
+    SetWindowSubclass(mHwnd, subclassProc, self, self);
+    mFocusable = true;
+
+    connectSystem(*this, WM_KILLFOCUS, [](wEvent&) {});
+    connectSystem(*this, WM_SETFOCUS, [this](wEvent&) {
+        // The frame gives the focus back here when it is activated again.
+        rootOf(*this).mSaveFocus = weak_from_this();
+    });
+    connectSystem(*this, WM_MENUCOMMAND, [](wEvent&) {});
+
+    // Tab and Shift+Tab move between focusable controls; arrows within a group.
+    connectProtected(*this, WM_KEYDOWN, [this](wEvent& event) {
+        const WPARAM key = event.mWparam;
+        const bool shift = (event.mKeyStatus[VK_SHIFT] & 0x80) != 0;
+        const HWND root = rootOf(*this).mHwnd;
+        HWND next = nullptr;
+        if (key == VK_TAB)
+            next = GetNextDlgTabItem(root, mHwnd, shift);
+        else if (key == VK_LEFT || key == VK_UP)
+            next = GetNextDlgGroupItem(root, mHwnd, TRUE);
+        else if (key == VK_RIGHT || key == VK_DOWN)
+            next = GetNextDlgGroupItem(root, mHwnd, FALSE);
+        const bool arrow = key != VK_TAB;
+        // Text controls keep their arrow keys for the caret.
+        if (next == nullptr || next == mHwnd || (arrow && dynamic_cast<wTextCtrl*>(this) != nullptr)) {
+            event.skip();
+            return;
+        }
+        SetFocus(next);
+    });
+    for (const UINT message : {WM_CHAR, WM_SYSCHAR}) {
+        connectProtected(*this, message, [](wEvent& event) {
+            // The Tab character was used for navigation: no beep, no tab typed.
+            if (event.mMsg == WM_CHAR && event.mWparam == u'\t') return;
+            event.skip();
+        });
+    }
+}
+
+LayoutSize wControl::clientSize() const {
+    RECT client{};
+    GetClientRect(mHwnd, &client);
+    return {client.right - client.left, client.bottom - client.top};
+}
+
+// ---- Static text ------------------------------------------------------------------------------
+
+std::shared_ptr<wStaticText> wStaticText::create(wWindow& parent, int id, std::string_view label, int x, int y,
+                                                 int width, int height, DWORD style, DWORD exStyle) {
+    std::shared_ptr<wStaticText> text(new wStaticText);
+    text->initStaticText(parent, id, label, x, y, width, height, style, exStyle);
+    return text;
+}
+
+void wStaticText::initStaticText(wWindow& parent, int id, std::string_view label, int x, int y, int width,
+                                 int height, DWORD style, DWORD exStyle) {
+    initControl("Static", parent, id, label, x, y, width, height, style | 0x50000100, exStyle);
+    mFocusable = false;
+    mWatchedParent = &parent;
+    mParentCommandConn = connectSystem(parent, WM_COMMAND, [this](wEvent& event) {
+        if (reinterpret_cast<HWND>(event.mLparam) != mHwnd) return;
+        const WORD code = HIWORD(event.mWparam);
+        if (code == 0) raiseEvent(*this, wEventStaticClick, event.mWparam, event.mLparam);
+        if (code == 1) raiseEvent(*this, wEventStaticDoubleClick, event.mWparam, event.mLparam);
+    });
+    connectSystem(*this, WM_SIZE, [this](wEvent&) { InvalidateRect(mHwnd, nullptr, TRUE); });
+}
+
+void wStaticText::onNcDestroy() {
+    if (mWatchedParent != nullptr) disconnectSystem(*mWatchedParent, mParentCommandConn);
+    mWatchedParent = nullptr;
+}
+
+LayoutSize wStaticText::bestSize() const {
+    const std::u16string label = winstr::toWide(text());
+    RECT rect{0, 0, 0, 0};
+    HDC dc = GetDC(mHwnd);
+    HGDIOBJ previous = SelectObject(dc, mFont ? mFont->handle() : nullptr);
+    DrawTextW(dc, label.c_str(), static_cast<int>(label.size()), &rect, DT_CALCRECT);
+    SelectObject(dc, previous);
+    ReleaseDC(mHwnd, dc);
+    return {rect.right - rect.left + 2, rect.bottom - rect.top + 2};
+}
+
+LayoutSize wStaticText::defaultSize() const {
+    return {bestSize().width, mFont ? oneLineControlHeight(*mFont) : 0};
+}
+
+// ---- Text control --------------------------------------------------------------------------------
+
+namespace {
+
+// msftedit.dll registers the rich edit class while it is loaded: keep it.
+bool richEditAvailable() {
+    static HMODULE library = nullptr;
+    if (library == nullptr) library = LoadLibraryW(u"msftedit.dll");
+    return library != nullptr;
+}
+
+}  // namespace
+
+std::shared_ptr<wTextCtrl> wTextCtrl::create(wWindow& parent, int id, std::string_view value, int x, int y,
+                                             int width, int height, DWORD style, DWORD exStyle) {
+    std::shared_ptr<wTextCtrl> control(new wTextCtrl);
+    control->mRich = (exStyle & wExRichEdit) != 0 && richEditAvailable();
+    exStyle &= ~wExRichEdit;
+    if ((style & ES_MULTILINE) == 0) style |= ES_AUTOHSCROLL;
+    style |= 0x50010000;
+    control->mStyle = style;
+    control->initControl(control->mRich ? "RICHEDIT50W" : "Edit", parent, id, value, x, y, width, height, style,
+                         exStyle);
+    wTextCtrl& self = *control;
+    if (self.mRich) SendMessageW(self.mHwnd, 0x445 /* EM_SETEVENTMASK */, 0, 0x40003);
+    self.setBackgroundColor(0xFFFFFF);
+    self.mWatchedParent = &parent;
+    self.mCommandConn = connectSystem(parent, WM_COMMAND, [&self](wEvent& event) {
+        if (reinterpret_cast<HWND>(event.mLparam) != self.mHwnd || self.mDisableTextEvent) return;
+        const WORD code = HIWORD(event.mWparam);
+        if (code == 0x300) raiseEvent(self, wEventTextChange, event.mWparam, event.mLparam);   // EN_CHANGE
+        if (code == 0x400) raiseEvent(self, wEventTextUpdate, event.mWparam, event.mLparam);   // EN_UPDATE
+    });
+    return control;
+}
+
+LayoutSize wTextCtrl::defaultSize() const {
+    const int line = mFont ? oneLineControlHeight(*mFont) : 0;
+    return {120, (mStyle & ES_MULTILINE) != 0 ? line * 3 : line};
+}
+
+void wTextCtrl::onNcDestroy() {
+    if (mWatchedParent != nullptr) disconnectSystem(*mWatchedParent, mCommandConn);
+    mWatchedParent = nullptr;
+}
+
+bool wTextCtrl::onNotify(wEvent& event) {
+    const auto* header = reinterpret_cast<const NMHDR*>(event.mLparam);
+    if (header == nullptr || header->code != 0x701 /* EN_REQUESTRESIZE */) return false;
+    const auto* request = reinterpret_cast<const REQRESIZE*>(event.mLparam);
+    mBestSize = POINT{request->rc.right - request->rc.left, request->rc.bottom - request->rc.top};
+    return true;
+}
+
+void wTextCtrl::setValue(std::string_view value) {
+    setText(value);
+    SendMessageW(mHwnd, EM_SETMODIFY, 0, 0);
+    // A plain multi-line edit sends no change notice for SetWindowText;
+    // send it so the change arrives as for typed text.
+    if (!mRich && (mStyle & ES_MULTILINE) != 0 && mParent != nullptr) {
+        const WORD id = static_cast<WORD>(GetWindowLongW(mHwnd, GWL_ID));
+        SendMessageW(mParent->mHwnd, WM_COMMAND, MAKEWPARAM(id, 0x300), reinterpret_cast<LPARAM>(mHwnd));
+    }
+}
+
+void wTextCtrl::setMargins(int left, int right) {
+    SendMessageW(mHwnd, EM_SETMARGINS, 0x0001 | 0x0002, MAKELPARAM(static_cast<WORD>(left), static_cast<WORD>(right)));
+}
+
+void wTextCtrl::setFont(std::shared_ptr<wFont> font) {
+    wWindow::setFont(std::move(font));
+    if (!mRich || !mFont) return;
+    LOGFONTW logical{};
+    GetObjectW(mFont->handle(), sizeof logical, &logical);
+    CHARFORMAT2W format{};
+    format.cbSize = 116;
+    format.dwMask = 0xE840003F;
+    // Height in twips: points x 20; a font kept at the system's height has
+    // its points from the pixel height.
+    const double points =
+        std::isnan(mFont->mPointSize) ? std::abs(logical.lfHeight) * 72.0 / dpi() : mFont->mPointSize;
+    format.yHeight = static_cast<LONG>(std::lround(points * 20));
+    std::copy(std::begin(logical.lfFaceName), std::end(logical.lfFaceName), format.szFaceName);
+    format.wWeight = static_cast<WORD>(logical.lfWeight);
+    format.bPitchAndFamily = logical.lfPitchAndFamily;
+    format.bCharSet = logical.lfCharSet;
+    if (mFont->mItalic) format.dwEffects |= 2;
+    if (mFont->mUnderline) format.dwEffects |= 4;
+    SendMessageW(mHwnd, EM_SETCHARFORMAT, 0, reinterpret_cast<LPARAM>(&format));
+}
+
+// ---- Status bar -----------------------------------------------------------------------------------
+
+std::shared_ptr<wStatusBar> wStatusBar::create(wWindow& parent, int id, DWORD style) {
+    std::shared_ptr<wStatusBar> bar(new wStatusBar);
+    bar->initControl("msctls_statusbar32", parent, id, "", wDefault, wDefault, wDefault, wDefault,
+                     style | 0x50000000, 0);
+    wStatusBar& self = *bar;
+    self.mFiledNumbers = 1;
+    self.mWidths.fill(0);
+    self.mWidths[0] = -1;
+    self.mFocusable = false;
+    parent.mStatusBar = &self;
+    self.mWatchedParent = &parent;
+    self.mSizeConn = connectSystem(parent, WM_SIZE, [&self](wEvent&) {
+        SendMessageW(self.mHwnd, WM_SIZE, 0, 0);
+        // Right edges of the parts: pixels for widths >= 0; a negative width
+        // takes what is left (the last part to the right edge).
+        std::array<int, 256> edges{};
+        int right = 0;
+        for (int i = 0; i < self.mFiledNumbers; ++i) {
+            right += std::max(self.mWidths[i], 0);
+            edges[i] = self.mWidths[i] < 0 ? -1 : right;
+        }
+        SendMessageW(self.mHwnd, SB_SETPARTS, static_cast<WPARAM>(self.mFiledNumbers),
+                     reinterpret_cast<LPARAM>(edges.data()));
+    });
+    return bar;
+}
+
+LayoutSize wStatusBar::defaultSize() const {
+    const SIZE size = windowSize();
+    return {size.cx, size.cy};
+}
+
+void wStatusBar::onNcDestroy() {
+    if (mWatchedParent != nullptr) {
+        disconnectSystem(*mWatchedParent, mSizeConn);
+        if (mWatchedParent->mStatusBar == this) mWatchedParent->mStatusBar = nullptr;
+    }
+    mWatchedParent = nullptr;
+}
+
+void wStatusBar::setText(std::string_view text, int field) {
+    SendMessageW(mHwnd, SB_SETTEXTW, static_cast<WPARAM>(field), reinterpret_cast<LPARAM>(wide(text).c_str()));
+}
+
+std::string wStatusBar::getText(int field) const {
+    const auto length = LOWORD(static_cast<DWORD_PTR>(SendMessageW(mHwnd, SB_GETTEXTLENGTHW, field, 0)));
+    std::u16string buffer(static_cast<std::size_t>(length) + 1, u'\0');
+    SendMessageW(mHwnd, SB_GETTEXTW, static_cast<WPARAM>(field), reinterpret_cast<LPARAM>(buffer.data()));
+    return winstr::toUtf8(buffer.data(), length);
+}
+
+// ---- One-line control height ------------------------------------------------------------------------
+
+int oneLineControlHeight(const wFont& font) {
+    // One hidden combo box, made on first use and kept (made again if the
+    // window is gone).
+    static HWND combo = nullptr;
+    if (combo == nullptr || !IsWindow(combo))
+        combo = CreateWindowExW(0, u"ComboBox", nullptr, CBS_DROPDOWN, 0, 0, 0, 0, nullptr, nullptr, app().mInstance,
+                                nullptr);
+    SendMessageW(combo, WM_SETFONT, reinterpret_cast<WPARAM>(font.handle()), 0);
+    const RECT rect = windowRect(combo);
+    return rect.bottom - rect.top;
+}
+
+}  // namespace toolkit
