@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Cross-builds stegdrop for 32-bit Windows in ./build-windows:
 #   build-windows/cli/stegdrop.exe                  the command-line tool
-#   build-windows/app/Webbzes_Fjnrwtleqgrlb.exe     the window program
+#   build-windows/app/Webbzes_Fjnrwtleqgrlb.exe   the window program
 # Needs what scripts/install-windows-deps.sh installs. libpng is built for
 # the target from Debian's own libpng1.6 source package, fetched once with
 # apt-get source into build-windows/deps; zlib is Debian's libz-mingw-w64-dev.
@@ -54,6 +54,5 @@ cmake -S . -B "$out" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-i686.cmake" \
   -DCMAKE_BUILD_TYPE=Release -DSTEGDROP_WINDOWS_DEPS="$prefix" \
   -DSTEGDROP_MAKE_ICON="$make_icon" \
   -DSTEGDROP_BUILD_TESTS=OFF -DSTEGDROP_BUILD_BENCH=OFF "${launcher[@]}"
-targets=(stegdrop)
-if grep -q 'Webbzes_Fjnrwtleqgrlb' app/CMakeLists.txt 2>/dev/null; then targets+=(stegdrop_app); fi
+targets=(stegdrop Webbzes_Fjnrwtleqgrlb)
 cmake --build "$out" --target "${targets[@]}" -j "$jobs"

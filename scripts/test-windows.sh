@@ -22,19 +22,38 @@ bash scripts/build-windows.sh
 export WINEPREFIX=$PWD/build-windows/wine-prefix
 export WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 export LC_ALL=C.UTF-8
-unset DISPLAY
+
+# A virtual X server on a free display number (Xvfb picks it and tells).
+scratch=$(mktemp -d)
+xvfb_pid=
+cleanup() {
+  wineserver -k 2>/dev/null || true
+  if [[ -n $xvfb_pid ]]; then kill "$xvfb_pid" 2>/dev/null || true; fi
+  rm -rf "$scratch"
+}
+trap cleanup EXIT
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$scratch/display" 2>"$scratch/xvfb.log" &
+xvfb_pid=$!
+for _ in $(seq 100); do [[ -s $scratch/display ]] && break; sleep 0.1; done
+[[ -s $scratch/display ]] || { cat "$scratch/xvfb.log"; echo "windows: Xvfb did not start"; exit 1; }
+export DISPLAY=:$(head -n1 "$scratch/display")
+
 if [[ ! -f $WINEPREFIX/system.reg ]]; then
   echo "windows: creating the wine prefix"
   wineboot -i >/dev/null 2>&1
   wineserver -w
 fi
-# One wine server for all runs rather than one per program start.
+# One wine server, and one set of wine's own services, for all runs rather
+# than one per program start.
 wineserver -p
-trap 'wineserver -k 2>/dev/null || true' EXIT
 wineboot >/dev/null 2>&1
 
 python3 tests/windows/wine_cli_test.py build/cli/stegdrop build-windows/cli/stegdrop.exe \
   build-windows/wine-cli-test
+python3 tests/windows/wine_window_test.py build-windows/app/Webbzes_Fjnrwtleqgrlb.exe \
+  build-windows/wine-window-test build-windows/window-wine.png
+echo "windows: dragging files onto the window under wine is not tested yet (no X11 drag source in the tree)"
 
-echo "windows: programs $(stat -c %s build-windows/cli/stegdrop.exe) bytes (stegdrop.exe)," \
+echo "windows: stegdrop.exe $(stat -c %s build-windows/cli/stegdrop.exe) bytes," \
+  "Webbzes_Fjnrwtleqgrlb.exe $(stat -c %s build-windows/app/Webbzes_Fjnrwtleqgrlb.exe) bytes;" \
   "step took $(($(date +%s) - started)) s"
