@@ -9,7 +9,7 @@ set -euo pipefail
 
 packages=(
   g++-mingw-w64-i686 binutils-mingw-w64-i686 libz-mingw-w64-dev
-  dpkg-dev xvfb xauth x11-utils
+  dpkg-dev xvfb
   wine wine32:i386
 )
 

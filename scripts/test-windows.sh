@@ -17,6 +17,7 @@ if ((${#missing[@]})); then
 fi
 
 bash scripts/build-windows.sh
+built=$(date +%s)
 
 # A wine prefix of our own, made once; no prompts for wine's Mono and Gecko.
 export WINEPREFIX=$PWD/build-windows/wine-prefix
@@ -56,4 +57,4 @@ echo "windows: dragging files onto the window under wine is not tested yet (no X
 
 echo "windows: stegdrop.exe $(stat -c %s build-windows/cli/stegdrop.exe) bytes," \
   "Webbzes_Fjnrwtleqgrlb.exe $(stat -c %s build-windows/app/Webbzes_Fjnrwtleqgrlb.exe) bytes;" \
-  "step took $(($(date +%s) - started)) s"
+  "cross-build $((built - started)) s, wine tests $(($(date +%s) - built)) s"

@@ -85,6 +85,8 @@ def plain_payload(name, content):
 
 def make_fixtures(folder):
     os.makedirs(os.path.join(folder, "写真 été"))
+    # A folder where a revealed file would go: the write fails, nothing is left behind.
+    os.makedirs(os.path.join(folder, "out-jammed.txt"))
     rnd = noise(1)
     rgb = {(x, y): (rnd(), rnd(), rnd()) for x in range(96) for y in range(96)}
     files = {
@@ -109,6 +111,7 @@ def make_fixtures(folder):
         "unsafe-drive-root.png": stego_png(plain_payload("z:\\evil.txt", b"x")),
         "odd-name.png": stego_png(plain_payload("..hidden...txt", b"odd")),
         "no-name.png": stego_png(plain_payload("", b"data")),
+        "jammed.png": stego_png(plain_payload("jammed.txt", b"cannot land")),
     }
     for name, data in files.items():
         with open(os.path.join(folder, name), "wb") as f:
@@ -157,6 +160,7 @@ CASES = [
     (["reveal", "unsafe-drive-root.png"], "Unsafe hidden file name: z:\\evil.txt"),
     (["reveal", "odd-name.png"], "Result: out-..hidden...txt"),
     (["reveal", "no-name.png"], "Result: out-"),
+    (["reveal", "jammed.png"], "Writing out file failed - cannot write: out-jammed.txt"),
     (["drop", "notes.txt", "photo.png"], " Result: out-photo.png - "),
     (["drop", "out-photo.png"], " Result: out-notes.txt - "),
     (["drop", "out-photo.png", "notes.txt"], " Don't use a encoded image: out-photo.png - "),
