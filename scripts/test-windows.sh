@@ -11,6 +11,11 @@ missing=()
 for tool in i686-w64-mingw32-g++ i686-w64-mingw32-windres wine wineserver Xvfb; do
   command -v "$tool" >/dev/null || missing+=("$tool")
 done
+# wine alone cannot start 32-bit programs; its i386 half comes with wine32.
+if command -v dpkg-query >/dev/null &&
+   ! dpkg-query -W -f='${Status}' wine32:i386 2>/dev/null | grep -q 'install ok installed'; then
+  missing+=(wine32:i386)
+fi
 if ((${#missing[@]})); then
   echo "windows: SKIPPED, not installed here: ${missing[*]} (scripts/install-windows-deps.sh installs them as root on Debian 12)"
   exit 0
@@ -46,7 +51,7 @@ if [[ ! -f $WINEPREFIX/system.reg ]]; then
 fi
 # One wine server, and one set of wine's own services, for all runs rather
 # than one per program start.
-wineserver -p
+wineserver -p 2>/dev/null || true  # (one may already be running for this prefix)
 wineboot >/dev/null 2>&1
 
 python3 tests/windows/wine_cli_test.py build/cli/stegdrop build-windows/cli/stegdrop.exe \
