@@ -60,10 +60,24 @@
     X(GdiplusStartupInput, Gdiplus::GdiplusStartupInput) \
     X(GdiplusStartupOutput, Gdiplus::GdiplusStartupOutput)
 
-// Publishes a structure's size as the value of an absolute symbol of the
-// object file, so that nm can read it without running code built for the
-// target.
+// Sizes and field offsets are published as the values of absolute symbols
+// of the object file, so that nm can read them without running code built
+// for the target.
 #define STEGDROP_PUBLISH_SIZE(symbol, type)                                                   \
     asm volatile(".globl stegdrop_size_" #symbol "\n\t.set stegdrop_size_" #symbol ", %c0" \
                  :                                                                           \
                  : "i"(sizeof(type)));
+
+// A field's offset, published only where the structure has a field of that
+// name (the requires-expression keeps a missing name from breaking the
+// build; the check reports it instead).
+#define STEGDROP_PUBLISH_OFFSET(symbol, type, field)                                       \
+    template <class S>                                                                     \
+    void stegdropOffset_##symbol##__##field() {                                            \
+        if constexpr (requires(S s) { s.field; })                                          \
+            asm volatile(".globl stegdrop_offset_" #symbol "__" #field                     \
+                         "\n\t.set stegdrop_offset_" #symbol "__" #field ", %c0"           \
+                         :                                                                 \
+                         : "i"(offsetof(S, field)));                                       \
+    }                                                                                      \
+    template void stegdropOffset_##symbol##__##field<type>();

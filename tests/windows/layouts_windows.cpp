@@ -1,5 +1,6 @@
-// The sizes of the target's own declarations (see structures.h). The
-// interfaces are taken in their C form, which has the vtable structures.
+// The sizes and field offsets of the target's own declarations (see
+// structures.h). The interfaces are taken in their C form, which has the
+// vtable structures.
 #define CINTERFACE
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
@@ -11,8 +12,13 @@
 #include <shlwapi.h>
 #include <gdiplus.h>
 
+#include <cstddef>
+
+#include "structure_fields.h"
 #include "tests/windows/structures.h"
 
 #define STEGDROP_THEIRS(ours, theirs) STEGDROP_PUBLISH_SIZE(ours, theirs)
-
 void stegdropPublishSizes() { STEGDROP_WINDOWS_STRUCTURES(STEGDROP_THEIRS) }
+
+#define STEGDROP_THEIR_FIELD(ours, theirs, field) STEGDROP_PUBLISH_OFFSET(ours, theirs, field)
+STEGDROP_WINDOWS_FIELDS(STEGDROP_THEIR_FIELD)
