@@ -66,7 +66,7 @@ bool isFolder(const std::string& path) {
 }  // namespace
 
 std::string readFile(const std::string& path) {
-    // A folder opens on no system here, but say so before trying.
+    // _wfopen fails on a folder anyway; asking first keeps that case plain.
     if (isFolder(path)) throw IOError("cannot open: " + path);
     FilePtr file(openFileStream(path, "rb"));
     if (!file) throw IOError("cannot open: " + path);
@@ -92,6 +92,9 @@ void writeFile(const std::string& path, std::string_view bytes) {
 }
 
 std::uint64_t fileSize(const std::string& path) {
+    // FindFirstFileW takes * and ? as wildcards and would answer with the
+    // size of some other file; no Windows file name holds them.
+    if (path.find_first_of("*?") != std::string::npos) throw OSError(systemMessage(ERROR_INVALID_NAME) + ": " + path);
     WIN32_FIND_DATAW entry {};
     HANDLE search = FindFirstFileW(widePath(path).c_str(), &entry);
     if (search == INVALID_HANDLE_VALUE) throw OSError(systemMessage(GetLastError()) + ": " + path);

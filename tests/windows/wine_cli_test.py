@@ -148,6 +148,7 @@ CASES = [
     (["hide", "not-a-png.png", "notes.txt"], "file path can only be in English - "),
     (["hide", "broken.png", "notes.txt"], "file path can only be in English - "),
     (["hide", "gone.png", "notes.txt"], ""),
+    (["hide", "ph*.png", "notes.txt"], ""),
     (["drop", "gone.png", "notes.txt"], " No such file or directory: gone.png - "),
     (["drop", "gone.png"], " Path and file name can only be in English - dl cannot open: gone.png - "),
     (["drop", "写真 été", "notes.txt"], ""),
