@@ -4,7 +4,6 @@
 #include <string>
 
 #include "app/hyperlink.h"
-#include "app/main_window.h"
 #include "dispatch/result_line.h"
 #include "engine/app_key.h"
 #include "runtime/errors.h"
@@ -38,24 +37,27 @@ std::string ownProgramPath() {
     }
 }
 
-int runProgram() {
-    // Every module that binds system functions by name does it first; a
-    // missing one ends the process here with exit code 1.
+void startProgram(MainWindow& window) {
+    // Every module that binds system functions by name does it first.
     toolkit::ensurePlatformBound();
     bindHyperlinkModule();
 
     setAppKey(keyFromProgramPath(ownProgramPath()));
 
+    toolkit::app();
+    buildMainWindow(window);
+    applyProtectedTexts(window);
+    connectMainWindowEvents(window);
+    window.frame->center(toolkit::wCenterBoth);
+    window.frame->show();
+    sendFirstSize(window);
+}
+
+int runProgram() {
     MainWindow window;
     int exitCode = 0;
     try {
-        toolkit::app();
-        buildMainWindow(window);
-        applyProtectedTexts(window);
-        connectMainWindowEvents(window);
-        window.frame->center(toolkit::wCenterBoth);
-        window.frame->show();
-        sendFirstSize(window);
+        startProgram(window);
         toolkit::mainLoop();
     } catch (const std::exception& error) {
         exitCode = failStartUp(error);

@@ -3,18 +3,27 @@
 
 #include <string>
 
+#include "app/main_window.h"
+
 namespace stegdrop {
 
 // The full path of the program's own executable file (GetModuleFileNameW),
 // as UTF-8 with U+FFFD for invalid sequences.
 std::string ownProgramPath();
 
-// Starts the program and runs it until its window is closed: binds the
-// platform functions, takes the key from the program's own file name,
-// builds the main window, applies the protected texts, connects the events,
-// centres and shows the frame and runs the message loop. Returns the exit
-// code: 0 after the window was closed; 1 when the window could not be built
-// or an error escaped the loop, after showing it in a message box.
+// Everything before the message loop, in this order: binds the platform
+// functions (a missing one ends the process with exit code 1), takes the key
+// from the program's own file name, creates the application object, builds
+// the main window into `window`, applies the protected texts, connects the
+// events, centres and shows the frame. Raises what building the window
+// raises.
+void startProgram(MainWindow& window);
+
+// The whole program: startProgram, then the message loop until the window is
+// closed. Returns the exit code: 0 after the window was closed; 1 when the
+// window could not be built or an error escaped the loop, after showing
+// "Error: unhandled exception: " + message + " [" + type + "]" in a message
+// box.
 int runProgram();
 
 }  // namespace stegdrop

@@ -6,7 +6,9 @@
 // The picture: a rounded tile with a dusk gradient, a pale sun and two hills,
 // the kind of photo a file hides in, with a small key in the corner.
 //
-// Usage: stegdrop_make_icon OUTPUT.ico
+// Usage: stegdrop_make_icon OUTPUT.ico [PNG_FOLDER]
+// With a folder, each size is also written there as SIZE.png, for the
+// desktop's icon theme.
 
 #include <zlib.h>
 
@@ -155,8 +157,8 @@ std::vector<std::uint8_t> encodeDib(const std::vector<std::uint8_t>& rgba, int s
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s OUTPUT.ico\n", argv[0]);
+    if (argc != 2 && argc != 3) {
+        std::fprintf(stderr, "usage: %s OUTPUT.ico [PNG_FOLDER]\n", argv[0]);
         return 2;
     }
     std::vector<std::vector<std::uint8_t>> images;
@@ -166,6 +168,16 @@ int main(int argc, char** argv) {
         if (images.back().empty()) {
             std::fprintf(stderr, "cannot encode the %d-pixel image\n", size);
             return 1;
+        }
+        if (argc == 3) {
+            const std::string path = std::string(argv[2]) + "/" + std::to_string(size) + ".png";
+            const auto png = encodePng(pixels, size);
+            std::ofstream file(path, std::ios::binary);
+            file.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+            if (png.empty() || !file) {
+                std::fprintf(stderr, "cannot write %s\n", path.c_str());
+                return 1;
+            }
         }
     }
     // ICONDIR, then one 16-byte ICONDIRENTRY per image, then the images.

@@ -8,7 +8,8 @@ packages=(
   build-essential cmake pkg-config python3
   libpng-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  libx11-dev
+  libx11-dev libxft-dev libfontconfig-dev fonts-dejavu-core fonts-liberation2
+  xvfb x11-utils
 )
 
 missing=()

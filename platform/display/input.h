@@ -8,6 +8,8 @@
 //
 // GUI thread only: a backend calls these from waitForInput().
 
+#include <string_view>
+
 #include "platform/win32_types.h"
 
 namespace platform::input {
@@ -17,6 +19,10 @@ enum class MouseButton { left, right, middle };
 void mouseMove(POINT screen);
 void mouseButton(MouseButton button, bool down, POINT screen);
 void key(UINT virtualKey, bool down);
+// A key that went down with the text the keyboard layout made of it (empty
+// for a key that makes none): TranslateMessage turns that text into WM_CHAR,
+// instead of guessing characters from the virtual key.
+void keyWithText(UINT virtualKey, std::u16string_view text);
 void character(WCHAR unit);
 
 // The pointer moved while a drag and drop is on: the cursor position and
@@ -28,5 +34,14 @@ void dragPointer(POINT screen);
 void resizeWindow(HWND window, SIZE outerSize);
 // The user pressed the window's close button (WM_SYSCOMMAND with SC_CLOSE).
 void closeWindow(HWND window);
+// The window manager moved a top-level window's frame to a screen point.
+void moveWindow(HWND window, POINT outerTopLeft);
+// The desktop gave a top-level window the keyboard focus.
+void activateWindow(HWND window);
+// The window manager minimised or restored a top-level window.
+void minimizeWindow(HWND window, bool minimized);
+// Part of a top-level window was uncovered and has nothing to show: the
+// window and its children paint again.
+void exposeWindow(HWND window);
 
 }  // namespace platform::input

@@ -404,11 +404,12 @@ BOOL WINAPI GetTextMetricsW(HDC dc, TEXTMETRICW* metrics) {
     const LOGFONTW font = dcFont(dc);
     DisplayBackend& backend = displayBackend();
     *metrics = TEXTMETRICW{};
+    const FontMetrics measured = backend.fontMetrics(font);
     metrics->tmHeight = backend.lineHeight(font);
-    metrics->tmAscent = metrics->tmHeight * 4 / 5;
-    metrics->tmDescent = metrics->tmHeight - metrics->tmAscent;
-    metrics->tmAveCharWidth = backend.measureLine(font, u"x").width;
-    metrics->tmMaxCharWidth = backend.measureLine(font, u"W").width;
+    metrics->tmAscent = measured.ascent;
+    metrics->tmDescent = metrics->tmHeight - measured.ascent;
+    metrics->tmAveCharWidth = measured.averageWidth;
+    metrics->tmMaxCharWidth = measured.maxWidth;
     metrics->tmWeight = font.lfWeight;
     metrics->tmItalic = font.lfItalic;
     metrics->tmUnderlined = font.lfUnderline;

@@ -15,7 +15,9 @@ constexpr DWORD kInputStep = 10;
 }  // namespace
 
 HeadlessBackend& backend() {
-    if (auto* headless = dynamic_cast<HeadlessBackend*>(&displayBackend())) return *headless;
+    // Installed in place of any other, without ever choosing one: a test
+    // never opens the desktop's display.
+    if (auto* headless = dynamic_cast<HeadlessBackend*>(installedDisplayBackend())) return *headless;
     setDisplayBackend(std::make_unique<HeadlessBackend>());
     return static_cast<HeadlessBackend&>(displayBackend());
 }

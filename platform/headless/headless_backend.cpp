@@ -41,7 +41,7 @@ TextExtent HeadlessBackend::measureLine(const LOGFONTW& font, std::u16string_vie
     return TextExtent{width, lineHeight(font)};
 }
 
-bool HeadlessBackend::waitForInput() {
+bool HeadlessBackend::waitForInput(DWORD) {
     if (script_.empty()) return false;
     std::function<void()> step = std::move(script_.front());
     script_.pop_front();

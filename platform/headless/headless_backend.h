@@ -60,7 +60,7 @@ public:
     int lineHeight(const LOGFONTW& font) const override;
     TextExtent measureLine(const LOGFONTW& font, std::u16string_view line) const override;
     DWORD tickCount() const override { return clock_; }
-    bool waitForInput() override;
+    bool waitForInput(DWORD timeout) override;
 
     void fillRect(HWND window, const RECT& rect, COLORREF color) override;
     void drawText(HWND window, const RECT& box, std::u16string_view line, const LOGFONTW& font, COLORREF textColor,

@@ -1,10 +1,70 @@
 // The sample frame: the frame places its status bar and its panel whenever
 // it is sized; the panel lays out its label and text area whenever it is.
+// The text area takes dropped files: it accepts a drag that carries files
+// with the copy effect, and shows and prints the paths of a drop.
 
 #include "platform/sample/sample_window.h"
 
+#include <cstdio>
+#include <string>
+
+#include "runtime/utf16.h"
+
 namespace sample {
 namespace {
+
+// ---- The text area's drop target ---------------------------------------------------
+
+struct DropTarget {
+    IDropTarget com;  // first: the object's address is the interface pointer
+    HWND status;
+};
+
+bool carriesFiles(IDataObject* data) {
+    FORMATETC format{CF_HDROP, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
+    return data && data->lpVtbl->QueryGetData(data, &format) == S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE queryInterface(IDropTarget* self, REFIID, void** object) {
+    *object = self;
+    return S_OK;
+}
+ULONG STDMETHODCALLTYPE addRef(IDropTarget*) { return 1; }  // lives as long as the program
+ULONG STDMETHODCALLTYPE release(IDropTarget*) { return 1; }
+
+HRESULT STDMETHODCALLTYPE dragEnter(IDropTarget*, IDataObject* data, DWORD, POINTL, DWORD* effect) {
+    *effect = carriesFiles(data) ? DROPEFFECT_COPY : DROPEFFECT_NONE;
+    return S_OK;
+}
+HRESULT STDMETHODCALLTYPE dragOver(IDropTarget*, DWORD, POINTL, DWORD* effect) {
+    *effect = DROPEFFECT_COPY;
+    return S_OK;
+}
+HRESULT STDMETHODCALLTYPE dragLeave(IDropTarget*) { return S_OK; }
+
+HRESULT STDMETHODCALLTYPE drop(IDropTarget* self, IDataObject* data, DWORD, POINTL, DWORD* effect) {
+    auto* target = reinterpret_cast<DropTarget*>(self);
+    FORMATETC format{CF_HDROP, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
+    STGMEDIUM medium{};
+    *effect = DROPEFFECT_NONE;
+    if (!data || data->lpVtbl->GetData(data, &format, &medium) != S_OK) return S_OK;
+    HDROP files = static_cast<HDROP>(medium.hGlobal);
+    const UINT count = DragQueryFileW(files, 0xFFFFFFFF, nullptr, 0);
+    std::u16string shown = u"Dropped:";
+    for (UINT i = 0; i < count; ++i) {
+        std::u16string path(DragQueryFileW(files, i, nullptr, 0) + 1, u'\0');
+        path.resize(DragQueryFileW(files, i, path.data(), static_cast<UINT>(path.size())));
+        std::printf("dropped: %s\n", stegdrop::utf16ToUtf8(path).c_str());
+        shown += u" " + path;
+    }
+    std::fflush(stdout);
+    ReleaseStgMedium(&medium);
+    SendMessageW(target->status, SB_SETTEXTW, 0, reinterpret_cast<LPARAM>(shown.c_str()));
+    *effect = DROPEFFECT_COPY;
+    return S_OK;
+}
+
+const IDropTargetVtbl kDropTargetVtbl = {queryInterface, addRef, release, dragEnter, dragOver, dragLeave, drop};
 
 constexpr const char16_t* kFrameClass = u"PlatformSampleFrame";
 constexpr const char16_t* kPanelClass = u"PlatformSamplePanel";
@@ -91,8 +151,14 @@ SampleWindow createSampleWindow(HINSTANCE instance) {
         DestroyWindow(w.frame);
         return {};
     }
+    HGDIOBJ font = GetStockObject(DEFAULT_GUI_FONT);
+    for (HWND control : {w.label, w.text, w.status}) SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     SetWindowTextW(w.text, kInstructions);
     SendMessageW(w.status, SB_SETTEXTW, 0, reinterpret_cast<LPARAM>(u"Ready"));
+    static DropTarget target{{&kDropTargetVtbl}, nullptr};
+    target.status = w.status;
+    OleInitialize(nullptr);
+    RegisterDragDrop(w.text, &target.com);
     return w;
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/display/backend.h"
+#include "platform/display/surface.h"
 #include "platform/gdi32/gdi_state.h"
 #include "platform/user32/window_state.h"
 
@@ -23,6 +24,7 @@ struct IconObject {
     POINT hotspot{};
     std::vector<DWORD> pixels;  // ARGB, rows top to bottom
     bool shared = false;        // a system cursor: never destroyed
+    WORD systemId = 0;          // the IDC_ number of a system cursor
 };
 
 std::unordered_map<HICON, IconObject>& icons() {
@@ -193,6 +195,7 @@ HCURSOR systemCursor(WORD id) {
     cursor.width = cursor.height = 32;
     cursor.pixels.assign(32 * 32, 0);
     cursor.hotspot = id == 32649 ? POINT{5, 0} : POINT{0, 0};  // the hand points with a finger
+    cursor.systemId = id;
     HCURSOR handle = addIcon(std::move(cursor));
     cursors.emplace(id, handle);
     return handle;
@@ -392,3 +395,32 @@ HCURSOR WINAPI SetCursor(HCURSOR cursor) {
 }
 
 HCURSOR WINAPI GetCursor() { return currentCursor(); }
+
+// ---- For desktop backends ----------------------------------------------------------
+
+platform::PointerShape platform::pointerShape(HCURSOR cursor) {
+    PointerShape shape;
+    const IconObject* icon = findIcon(cursor);
+    if (!icon) return shape;
+    shape.systemId = icon->systemId;
+    if (shape.systemId) return shape;
+    shape.width = icon->width;
+    shape.height = icon->height;
+    shape.hotspot = icon->hotspot;
+    shape.pixels = icon->pixels;
+    return shape;
+}
+
+std::vector<platform::IconImage> platform::windowIcons(HWND window) {
+    std::vector<IconImage> images;
+    Window* w = findWindow(window);
+    if (!w) return images;
+    for (HICON handle : {w->iconBig, w->iconSmall, w->windowClass->icon, w->windowClass->iconSmall}) {
+        const IconObject* icon = findIcon(handle);
+        if (!icon || icon->pixels.empty()) continue;
+        const bool known = std::any_of(images.begin(), images.end(), [&](const IconImage& i) { return i.width == icon->width; });
+        if (!known) images.push_back(IconImage{icon->width, icon->height, icon->pixels});
+    }
+    std::sort(images.begin(), images.end(), [](const IconImage& a, const IconImage& b) { return a.width > b.width; });
+    return images;
+}

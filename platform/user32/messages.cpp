@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstring>
 #include <deque>
+#include <string>
 
 #include "platform/display/backend.h"
 #include "platform/display/input.h"
@@ -19,13 +20,23 @@ namespace platform {
 namespace {
 
 struct RawInput {
-    enum class Kind { mouseMove, mouseButton, key, character } kind;
+    enum class Kind { mouseMove, mouseButton, key, character } kind = Kind::mouseMove;
     POINT point{};
     input::MouseButton button = input::MouseButton::left;
     bool down = false;
     UINT virtualKey = 0;
     WCHAR unit = 0;
     DWORD time = 0;
+    bool hasText = false;      // a key that carries the text its layout made
+    std::u16string text;
+};
+
+// The text a key-down message carries, for TranslateMessage.
+struct KeyText {
+    HWND window;
+    UINT virtualKey;
+    DWORD time;
+    std::u16string text;
 };
 
 struct MessageQueue {
@@ -38,6 +49,7 @@ struct MessageQueue {
     DWORD lastMessagePos = 0;
     LONG lastMessageTime = 0;
     HWND leaveTracked = nullptr;  // TrackMouseEvent(TME_LEAVE)
+    std::deque<KeyText> keyTexts;  // of key-down messages not yet translated
     // The last button press, to recognise a double click.
     HWND lastClickWindow = nullptr;
     UINT lastClickMessage = 0;
@@ -214,6 +226,10 @@ void convertKey(const RawInput& in) {
     MSG msg = makeMessage(target, message, in.virtualKey, flags);
     msg.time = in.time;
     q.posted.push_back(msg);
+    if (in.down && in.hasText) {
+        if (q.keyTexts.size() > 64) q.keyTexts.pop_front();  // keys never translated
+        q.keyTexts.push_back(KeyText{target, in.virtualKey, in.time, in.text});
+    }
 }
 
 // One step of taking a message; false when nothing is there.
@@ -292,6 +308,7 @@ void resetMessageQueue() {
     q.quitCode = 0;
     std::memset(q.keys, 0, sizeof q.keys);
     q.leaveTracked = nullptr;
+    q.keyTexts.clear();
     q.lastClickWindow = nullptr;
     q.cursor = POINT{0, 0};
     q.lastMessagePos = 0;
@@ -302,7 +319,8 @@ void resetMessageQueue() {
 
 void input::mouseMove(POINT screen) {
     queue().cursor = screen;
-    RawInput in{RawInput::Kind::mouseMove};
+    RawInput in;
+    in.kind = RawInput::Kind::mouseMove;
     in.point = screen;
     pushInput(in);
 }
@@ -317,7 +335,8 @@ void input::dragPointer(POINT screen) {
 
 void input::mouseButton(MouseButton button, bool down, POINT screen) {
     queue().cursor = screen;
-    RawInput in{RawInput::Kind::mouseButton};
+    RawInput in;
+    in.kind = RawInput::Kind::mouseButton;
     in.point = screen;
     in.button = button;
     in.down = down;
@@ -325,14 +344,26 @@ void input::mouseButton(MouseButton button, bool down, POINT screen) {
 }
 
 void input::key(UINT virtualKey, bool down) {
-    RawInput in{RawInput::Kind::key};
+    RawInput in;
+    in.kind = RawInput::Kind::key;
     in.virtualKey = virtualKey;
     in.down = down;
     pushInput(in);
 }
 
+void input::keyWithText(UINT virtualKey, std::u16string_view text) {
+    RawInput in;
+    in.kind = RawInput::Kind::key;
+    in.virtualKey = virtualKey;
+    in.down = true;
+    in.hasText = true;
+    in.text = std::u16string(text);
+    pushInput(in);
+}
+
 void input::character(WCHAR unit) {
-    RawInput in{RawInput::Kind::character};
+    RawInput in;
+    in.kind = RawInput::Kind::character;
     in.unit = unit;
     pushInput(in);
 }
@@ -345,6 +376,25 @@ void input::resizeWindow(HWND window, SIZE outerSize) {
 void input::closeWindow(HWND window) {
     if (!findWindow(window)) return;
     PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0);
+}
+
+void input::moveWindow(HWND window, POINT outerTopLeft) {
+    RECT r;
+    if (!GetWindowRect(window, &r) || (r.left == outerTopLeft.x && r.top == outerTopLeft.y)) return;
+    SetWindowPos(window, nullptr, outerTopLeft.x, outerTopLeft.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void input::activateWindow(HWND window) {
+    if (findWindow(window) && GetActiveWindow() != window && IsWindowEnabled(window)) SetActiveWindow(window);
+}
+
+void input::minimizeWindow(HWND window, bool minimized) {
+    if (!findWindow(window) || (IsIconic(window) != FALSE) == minimized) return;
+    PostMessageW(window, WM_SYSCOMMAND, minimized ? SC_MINIMIZE : SC_RESTORE, 0);
+}
+
+void input::exposeWindow(HWND window) {
+    if (findWindow(window)) invalidateTree(window);
 }
 
 }  // namespace platform
@@ -367,12 +417,14 @@ LRESULT WINAPI SendMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lPa
 BOOL WINAPI PostMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (window && !findWindow(window)) return FALSE;
     queue().posted.push_back(makeMessage(window, message, wParam, lParam));
+    displayBackend().wake();
     return TRUE;
 }
 
 BOOL WINAPI PostThreadMessageW(DWORD, UINT message, WPARAM wParam, LPARAM lParam) {
     // One GUI thread: every thread message goes to its queue.
     queue().posted.push_back(makeMessage(nullptr, message, wParam, lParam));
+    displayBackend().wake();
     return TRUE;
 }
 
@@ -391,7 +443,7 @@ BOOL WINAPI PeekMessageW(LPMSG message, HWND window, UINT first, UINT last, UINT
 BOOL WINAPI GetMessageW(LPMSG message, HWND window, UINT first, UINT last) {
     if (!message) return -1;
     while (!takeMessage(message, window, first, last, true)) {
-        if (!displayBackend().waitForInput())
+        if (!displayBackend().waitForInput(kWaitForever))
             throw stegdrop::Error("PlatformError",
                                   std::string("GetMessageW would wait forever: the ") + displayBackend().name() +
                                       " display has no more input and the queue is empty");
@@ -403,6 +455,17 @@ BOOL WINAPI GetMessageW(LPMSG message, HWND window, UINT first, UINT last) {
 BOOL WINAPI TranslateMessage(const MSG* message) {
     if (!message || (message->message != WM_KEYDOWN && message->message != WM_SYSKEYDOWN)) return FALSE;
     const UINT key = static_cast<UINT>(message->wParam);
+    const UINT charMessage = message->message == WM_SYSKEYDOWN ? WM_SYSCHAR : WM_CHAR;
+    // A key that carries its layout's text gives that text, unit by unit.
+    auto& texts = queue().keyTexts;
+    for (auto it = texts.begin(); it != texts.end(); ++it) {
+        if (it->window != message->hwnd || it->virtualKey != key || it->time != message->time) continue;
+        const std::u16string text = std::move(it->text);
+        texts.erase(it);
+        for (auto unit = text.rbegin(); unit != text.rend(); ++unit)
+            queue().posted.push_front(makeMessage(message->hwnd, charMessage, *unit, message->lParam));
+        return text.empty() ? FALSE : TRUE;
+    }
     const bool shift = keyDown(VK_SHIFT);
     WCHAR unit = 0;
     if (key >= 'A' && key <= 'Z')
@@ -420,7 +483,6 @@ BOOL WINAPI TranslateMessage(const MSG* message) {
     else if (key == VK_ESCAPE)
         unit = 0x1B;
     if (!unit) return FALSE;
-    UINT charMessage = message->message == WM_SYSKEYDOWN ? WM_SYSCHAR : WM_CHAR;
     queue().posted.push_front(makeMessage(message->hwnd, charMessage, unit, message->lParam));
     return TRUE;
 }

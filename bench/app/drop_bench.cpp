@@ -1,0 +1,109 @@
+// From a drop of a 24-megapixel PNG and a 1 MiB file on the window's
+// instruction text area to the result line in its status bar, beside the
+// command-line tool's `hide` of the same files under the same key. The
+// window runs on the headless backend; the drop goes through the same OLE
+// path a desktop's drag would take.
+//
+//   build/bench/app/app_drop_bench
+
+#include <algorithm>
+#include <filesystem>
+#include <random>
+#include <sstream>
+
+#include <benchmark/benchmark.h>
+
+#include "app/startup.h"
+#include "cli/command_line.h"
+#include "engine/app_key.h"
+#include "image/image.h"
+#include "platform/headless/driver.h"
+#include "runtime/files.h"
+
+namespace {
+
+using namespace stegdrop;
+namespace driver = platform::headless;
+
+constexpr int kWidth = 6000;
+constexpr int kHeight = 4000;
+
+// A photo-like image: smooth gradients with noise over them, opaque.
+Image photoLike() {
+    Image image;
+    image.width = kWidth;
+    image.height = kHeight;
+    image.channels = 4;
+    image.data.resize(static_cast<std::size_t>(kWidth) * kHeight * 4);
+    std::mt19937 random(3);
+    std::uint8_t* p = image.data.data();
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x, p += 4) {
+            int noise = static_cast<int>(random() % 9) - 4;
+            p[0] = static_cast<std::uint8_t>(std::clamp(x * 255 / kWidth + noise, 0, 255));
+            p[1] = static_cast<std::uint8_t>(std::clamp(y * 255 / kHeight + noise, 0, 255));
+            p[2] = static_cast<std::uint8_t>(std::clamp((x + y) * 255 / (kWidth + kHeight) - noise, 0, 255));
+            p[3] = 255;
+        }
+    return image;
+}
+
+// The files, and the program's window started as the program starts it
+// (without its message loop: the drop is delivered directly).
+struct Fixture {
+    std::filesystem::path folder;
+    std::string carrier, secret;
+    MainWindow window;
+
+    Fixture() {
+        folder = std::filesystem::temp_directory_path() / "stegdrop-app-bench";
+        std::filesystem::create_directories(folder);
+        carrier = (folder / "carrier.png").string();
+        secret = (folder / "secret.bin").string();
+        Image image = photoLike();
+        save(image, carrier);
+        std::string bytes(1 << 20, '\0');
+        std::mt19937 random(5);
+        for (char& b : bytes) b = static_cast<char>(random());
+        writeFile(secret, bytes);
+
+        driver::backend();
+        startProgram(window);
+        driver::pump();
+    }
+    ~Fixture() { std::filesystem::remove_all(folder); }
+};
+
+Fixture& fixture() {
+    static Fixture f;
+    return f;
+}
+
+void BM_DropOnWindow(benchmark::State& state) {
+    Fixture& f = fixture();  // built outside the timed loop
+    const POINT at = driver::centerOf(f.window.instructions->handle());
+    for (auto _ : state) {
+        f.window.statusBar->setText("", 0);
+        driver::dragEnter(platform::DragData{{f.secret, f.carrier}, ""}, at);
+        driver::drop(at);
+        if (f.window.statusBar->getText(0).rfind(" Result: ", 0) != 0)
+            state.SkipWithError(("drop gave: " + f.window.statusBar->getText(0)).c_str());
+    }
+}
+
+void BM_CommandLineHide(benchmark::State& state) {
+    const Fixture& f = fixture();
+    // The window runs under this program's file name as its key; so does the tool here.
+    const std::vector<std::string> args{"hide", f.carrier, f.secret, "--key", appKey()};
+    for (auto _ : state) {
+        std::ostringstream out, err;
+        if (runCommandLine(args, out, err) != 0) state.SkipWithError(("hide gave: " + out.str() + err.str()).c_str());
+    }
+}
+
+}  // namespace
+
+BENCHMARK(BM_DropOnWindow)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_CommandLineHide)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+BENCHMARK_MAIN();

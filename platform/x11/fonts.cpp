@@ -1,0 +1,67 @@
+#include "platform/x11/fonts.h"
+
+#include <cmath>
+
+#include "runtime/utf16.h"
+
+namespace platform::x11 {
+namespace {
+
+// Windows' user-interface faces become Liberation Sans, whose widths are
+// close to theirs (the desktop's usual sans-serif face is wider, and a
+// window laid out for Windows' text would overflow); other faces are asked
+// for by name, with sans-serif behind each.
+std::string familyFor(std::u16string_view face) {
+    static const std::u16string_view generic[] = {u"", u"System", u"MS Shell Dlg", u"MS Shell Dlg 2", u"Segoe UI",
+                                                  u"Tahoma", u"Microsoft Sans Serif", u"MS Sans Serif"};
+    for (auto name : generic)
+        if (face == name) return "Liberation Sans";
+    return toUtf8(face);
+}
+
+}  // namespace
+
+std::string toUtf8(std::u16string_view text) { return stegdrop::utf16ToUtf8(std::u16string(text)); }
+
+int emPixels(const LOGFONTW& log) {
+    if (log.lfHeight < 0) return -log.lfHeight;
+    if (log.lfHeight > 0) return (log.lfHeight * 3 + 2) / 4;  // a cell height holds the em and the leading
+    return 12;
+}
+
+FontCache::~FontCache() {
+    for (auto& [key, font] : fonts_) XftFontClose(display_, font);
+}
+
+XftFont* FontCache::font(const LOGFONTW& log, double scale) {
+    const std::u16string face(log.lfFaceName, std::char_traits<char16_t>::length(log.lfFaceName));
+    const double pixels = emPixels(log) * scale;
+    const Key key{face, static_cast<int>(std::lround(pixels * 64)), log.lfWeight, log.lfItalic != 0};
+    if (auto it = fonts_.find(key); it != fonts_.end()) return it->second;
+    const std::string family = familyFor(face);
+    const int weight = log.lfWeight >= 600 ? XFT_WEIGHT_BOLD : log.lfWeight >= 500 ? XFT_WEIGHT_MEDIUM : XFT_WEIGHT_MEDIUM - 20;
+    XftFont* font = XftFontOpen(display_, screen_, XFT_FAMILY, XftTypeString, family.c_str(), XFT_FAMILY,
+                                XftTypeString, "sans-serif", XFT_PIXEL_SIZE,
+                                XftTypeDouble, pixels, XFT_WEIGHT, XftTypeInteger, weight, XFT_SLANT, XftTypeInteger,
+                                log.lfItalic ? XFT_SLANT_ITALIC : XFT_SLANT_ROMAN, nullptr);
+    if (!font) font = XftFontOpenName(display_, screen_, "sans-serif");
+    fonts_.emplace(key, font);
+    return font;
+}
+
+int FontCache::lineHeight(const LOGFONTW& log) {
+    if (log.lfHeight > 0) return log.lfHeight;
+    XftFont* f = font(log, 1.0);
+    return f ? f->ascent + f->descent : emPixels(log) * 4 / 3;
+}
+
+int FontCache::width(const LOGFONTW& log, std::u16string_view line) {
+    XftFont* f = font(log, 1.0);
+    if (!f || line.empty()) return 0;
+    const std::string utf8 = toUtf8(line);
+    XGlyphInfo extents;
+    XftTextExtentsUtf8(display_, f, reinterpret_cast<const FcChar8*>(utf8.data()), static_cast<int>(utf8.size()), &extents);
+    return extents.xOff;
+}
+
+}  // namespace platform::x11

@@ -1,0 +1,41 @@
+#pragma once
+// Fonts of the X11 backend: a LOGFONTW matched through fontconfig and opened
+// with Xft, kept in a cache. Text is measured in the layer's 96-DPI units
+// with the font at its own size, and drawn with the same face at the
+// display's scale, so DrawTextW measures what is drawn.
+
+#include <map>
+#include <string>
+#include <tuple>
+
+#include "platform/x11/xlib.h"
+
+namespace platform::x11 {
+
+class FontCache {
+public:
+    FontCache(Display* display, int screen) : display_(display), screen_(screen) {}
+    ~FontCache();
+    FontCache(const FontCache&) = delete;
+    FontCache& operator=(const FontCache&) = delete;
+
+    // The font at `scale` times its size in the layer (1 for measuring).
+    XftFont* font(const LOGFONTW& log, double scale);
+
+    int lineHeight(const LOGFONTW& log);
+    int width(const LOGFONTW& log, std::u16string_view line);
+
+private:
+    using Key = std::tuple<std::u16string, int, int, bool>;  // face, pixel size x 64, weight, italic
+    Display* display_;
+    int screen_;
+    std::map<Key, XftFont*> fonts_;
+};
+
+// UTF-16 to UTF-8 for Xft; a lone surrogate becomes U+FFFD.
+std::string toUtf8(std::u16string_view text);
+
+// The em size in pixels of a LOGFONTW at 96 DPI.
+int emPixels(const LOGFONTW& log);
+
+}  // namespace platform::x11

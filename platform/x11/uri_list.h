@@ -1,0 +1,15 @@
+#pragma once
+// What a file manager's drag carries: a text/uri-list.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform::x11 {
+
+// The local paths of the list's file: URIs (file:///path, or
+// file://host/path naming this machine or localhost), percent-decoded into
+// their bytes (UTF-8 names stay intact), in order. Other URIs are left out.
+std::vector<std::string> pathsOfUriList(std::string_view list);
+
+}  // namespace platform::x11

@@ -1,0 +1,653 @@
+// The X11 display backend: top-level windows as X windows painted from back
+// buffers, text through Xft, and the desktop's input turned into the
+// layer's input (platform/display/input.h).
+
+#include "platform/x11/x11_backend.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <vector>
+
+#include "platform/display/input.h"
+#include "platform/display/surface.h"
+#include "platform/x11/keys.h"
+#include "platform/x11/x11_display.h"
+
+namespace platform::x11 {
+namespace {
+
+RECT intersect(const RECT& a, const RECT& b) {
+    return RECT{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+                std::min(a.bottom, b.bottom)};
+}
+
+bool isEmpty(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
+
+// The density the desktop asks fonts to be drawn at (Xft.dpi), 96 when unset.
+double desktopDpi(Display* display) {
+    const char* value = XGetDefault(display, "Xft", "dpi");
+    const double dpi = value ? std::atof(value) : 0.0;
+    return dpi > 0 ? dpi : 96.0;
+}
+
+Cursor systemPointerShape(Display* display, WORD id) {
+    unsigned int shape = XC_left_ptr;
+    switch (id) {
+    case 32513: shape = XC_xterm; break;          // IDC_IBEAM
+    case 32514: shape = XC_watch; break;          // IDC_WAIT
+    case 32515: shape = XC_crosshair; break;      // IDC_CROSS
+    case 32644: shape = XC_sb_h_double_arrow; break;  // IDC_SIZEWE
+    case 32645: shape = XC_sb_v_double_arrow; break;  // IDC_SIZENS
+    case 32646: shape = XC_fleur; break;          // IDC_SIZEALL
+    case 32648: shape = XC_X_cursor; break;       // IDC_NO
+    case 32649: shape = XC_hand2; break;          // IDC_HAND
+    case 32650: shape = XC_watch; break;          // IDC_APPSTARTING
+    default: break;
+    }
+    return XCreateFontCursor(display, shape);
+}
+
+// Requests about windows of other programs (a drag source that went away)
+// can fail; Xlib's default answer to an error is to end the program, so the
+// error is noted and the request left undone instead.
+int noteError(Display* display, XErrorEvent* error) {
+    char text[256] = {};
+    XGetErrorText(display, error->error_code, text, sizeof text - 1);
+    std::fprintf(stderr, "stegdrop: X request %d failed: %s\n", error->request_code, text);
+    return 0;
+}
+
+std::string programName() {
+    std::error_code error;
+    const auto path = std::filesystem::read_symlink("/proc/self/exe", error);
+    return error ? std::string("stegdrop") : path.stem().string();
+}
+
+}  // namespace
+
+std::unique_ptr<DisplayBackend> startX11Backend(std::string& why) {
+    const char* name = std::getenv("DISPLAY");
+    if (!name || !*name) {
+        why = "DISPLAY is not set";
+        return nullptr;
+    }
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) {
+        why = std::string("cannot open display ") + name;
+        return nullptr;
+    }
+    return std::make_unique<X11Backend>(display);
+}
+
+X11Backend::X11Backend(Display* display)
+    : display_(display),
+      screen_(DefaultScreen(display)),
+      root_(RootWindow(display, screen_)),
+      visual_(DefaultVisual(display, screen_)),
+      colormap_(DefaultColormap(display, screen_)),
+      depth_(DefaultDepth(display, screen_)) {
+    XSetErrorHandler(noteError);
+    gc_ = XCreateGC(display_, root_, 0, nullptr);
+    const double dpi = desktopDpi(display_);
+    if (dpi > 96.0) scale_ = dpi / 96.0;
+    auto atom = [this](const char* name) { return XInternAtom(display_, name, False); };
+    atoms_ = Atoms{atom("WM_PROTOCOLS"), atom("WM_DELETE_WINDOW"), atom("WM_STATE"), atom("_NET_WM_NAME"),
+                   atom("_NET_WM_ICON"), atom("_NET_WM_PID"), atom("UTF8_STRING"), atom("_NET_WM_STATE"),
+                   atom("_NET_WM_STATE_HIDDEN"), atom("_NET_WM_WINDOW_TYPE"), atom("_NET_WM_WINDOW_TYPE_DIALOG"),
+                   atom("XdndAware"), atom("XdndEnter"), atom("XdndPosition"), atom("XdndStatus"),
+                   atom("XdndLeave"), atom("XdndDrop"), atom("XdndFinished"), atom("XdndSelection"),
+                   atom("XdndTypeList"), atom("XdndActionCopy"), atom("text/uri-list"), atom("STEGDROP_XDND_DATA")};
+    fonts_ = std::make_unique<FontCache>(display_, screen_);
+    xdnd_ = std::make_unique<XdndTarget>(*this);
+    if (pipe2(wakePipe_, O_NONBLOCK | O_CLOEXEC) != 0) wakePipe_[0] = wakePipe_[1] = -1;
+    installDesktopOpener();
+}
+
+X11Backend::~X11Backend() {
+    for (auto& [window, top] : windows_) {
+        if (top.draw) XftDrawDestroy(top.draw);
+        if (top.buffer) XFreePixmap(display_, top.buffer);
+        XDestroyWindow(display_, top.xid);
+    }
+    for (auto& [id, cursor] : systemCursors_) XFreeCursor(display_, cursor);
+    fonts_.reset();
+    XFreeGC(display_, gc_);
+    XCloseDisplay(display_);
+    for (int fd : wakePipe_)
+        if (fd >= 0) close(fd);
+}
+
+// ---- Measures -------------------------------------------------------------------------
+
+int X11Backend::toX(int layer) const { return static_cast<int>(std::lround(layer * scale_)); }
+int X11Backend::toLayer(int x) const { return static_cast<int>(std::lround(x / scale_)); }
+
+SIZE X11Backend::screenSize() const {
+    return SIZE{toLayer(DisplayWidth(display_, screen_)), toLayer(DisplayHeight(display_, screen_))};
+}
+
+int X11Backend::lineHeight(const LOGFONTW& font) const { return fonts_->lineHeight(font); }
+
+TextExtent X11Backend::measureLine(const LOGFONTW& font, std::u16string_view line) const {
+    return TextExtent{fonts_->width(font, line), fonts_->lineHeight(font)};
+}
+
+FontMetrics X11Backend::fontMetrics(const LOGFONTW& font) const {
+    XftFont* f = fonts_->font(font, 1.0);
+    if (!f) return DisplayBackend::fontMetrics(font);
+    // Windows' average width is that of the lower-case x for most faces.
+    return FontMetrics{f->ascent, f->descent, fonts_->width(font, u"x"), f->max_advance_width};
+}
+
+DWORD X11Backend::tickCount() const {
+    const auto elapsed = std::chrono::steady_clock::now() - start_;
+    return static_cast<DWORD>(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
+}
+
+HWND X11Backend::windowOf(::Window xid) const {
+    auto it = byXid_.find(xid);
+    return it == byXid_.end() ? nullptr : it->second;
+}
+
+::Window X11Backend::xidOf(HWND window) const {
+    auto it = windows_.find(window);
+    return it == windows_.end() ? 0 : it->second.xid;
+}
+
+POINT X11Backend::screenPointOf(HWND topLevel, int x, int y) const {
+    const POINT origin = clientOriginOf(topLevel);
+    return POINT{origin.x + toLayer(x), origin.y + toLayer(y)};
+}
+
+XftColor X11Backend::color(COLORREF rgb) {
+    XRenderColor render{static_cast<unsigned short>(GetRValue(rgb) * 257), static_cast<unsigned short>(GetGValue(rgb) * 257),
+                        static_cast<unsigned short>(GetBValue(rgb) * 257), 0xFFFF};
+    XftColor color{};
+    XftColorAllocValue(display_, visual_, colormap_, &render, &color);
+    return color;
+}
+
+// ---- Waiting for input ---------------------------------------------------------------------
+
+bool X11Backend::waitForInput(DWORD timeout) {
+    showPaintedBuffers();
+    XFlush(display_);
+    if (XPending(display_) == 0) {
+        pollfd waits[2] = {{ConnectionNumber(display_), POLLIN, 0}, {wakePipe_[0], POLLIN, 0}};
+        poll(waits, wakePipe_[0] >= 0 ? 2 : 1, timeout == kWaitForever ? -1 : static_cast<int>(timeout));
+        char drained[64];
+        while (wakePipe_[0] >= 0 && read(wakePipe_[0], drained, sizeof drained) > 0) {
+        }
+    }
+    while (XPending(display_) > 0) {
+        XEvent event;
+        XNextEvent(display_, &event);
+        handleEvent(event);
+    }
+    return true;
+}
+
+void X11Backend::wake() {
+    if (wakePipe_[1] >= 0) (void)!write(wakePipe_[1], "w", 1);
+}
+
+// ---- Events -------------------------------------------------------------------------------
+
+void X11Backend::handleEvent(XEvent& event) {
+    HWND window = windowOf(event.xany.window);
+    switch (event.type) {
+    case Expose:
+        if (window) {
+            auto& top = windows_[window];
+            markDirty(top, event.xexpose.x, event.xexpose.y, event.xexpose.width, event.xexpose.height);
+            if (!top.painted) input::exposeWindow(window);
+        }
+        break;
+    case ConfigureNotify:
+        if (window) handleConfigure(window, event.xconfigure);
+        break;
+    case MotionNotify:
+        if (window) {
+            pointerWindow_ = event.xmotion.window;
+            input::mouseMove(screenPointOf(window, event.xmotion.x, event.xmotion.y));
+        }
+        break;
+    case EnterNotify:
+    case LeaveNotify:
+        if (window) {
+            pointerWindow_ = event.type == EnterNotify ? event.xcrossing.window : 0;
+            if (event.type == EnterNotify && currentCursor_) XDefineCursor(display_, event.xcrossing.window, currentCursor_);
+            input::mouseMove(screenPointOf(window, event.xcrossing.x, event.xcrossing.y));
+        }
+        break;
+    case ButtonPress:
+    case ButtonRelease:
+        if (window && event.xbutton.button >= 1 && event.xbutton.button <= 3) {
+            static const input::MouseButton buttons[] = {input::MouseButton::left, input::MouseButton::middle,
+                                                         input::MouseButton::right};
+            input::mouseButton(buttons[event.xbutton.button - 1], event.type == ButtonPress,
+                               screenPointOf(window, event.xbutton.x, event.xbutton.y));
+        }
+        break;
+    case KeyPress:
+    case KeyRelease: {
+        if (!window) break;
+        KeySym keysym = 0;
+        const std::u16string text = keyText(event.xkey, keysym);
+        const UINT virtualKey = virtualKeyOf(keysym);
+        if (event.type == KeyRelease) {
+            if (virtualKey) input::key(virtualKey, false);
+        } else if (virtualKey) {
+            input::keyWithText(virtualKey, text);
+        } else {
+            for (char16_t unit : text) input::character(unit);
+        }
+        break;
+    }
+    case FocusIn:
+        if (window && event.xfocus.detail != NotifyPointer) input::activateWindow(window);
+        break;
+    case ClientMessage:
+        if (!window) break;
+        if (event.xclient.message_type == atoms_.wmProtocols &&
+            static_cast<Atom>(event.xclient.data.l[0]) == atoms_.wmDeleteWindow)
+            input::closeWindow(window);
+        else
+            xdnd_->handleClientMessage(window, event.xclient);
+        break;
+    case SelectionNotify: xdnd_->handleSelectionNotify(event.xselection); break;
+    case PropertyNotify:
+        if (window) handleProperty(window, event.xproperty);
+        break;
+    default: break;
+    }
+}
+
+void X11Backend::handleConfigure(HWND window, const XConfigureEvent& event) {
+    TopWindow& top = windows_[window];
+    if (event.width != top.width || event.height != top.height) {
+        const bool grew = event.width > top.width || event.height > top.height;
+        resizeBuffer(top, event.width, event.height);
+        top.clientSize = SIZE{toLayer(event.width), toLayer(event.height)};
+        const RECT outer = outerRectFor(window, top.clientOrigin, top.clientSize);
+        input::resizeWindow(window, SIZE{outer.right - outer.left, outer.bottom - outer.top});
+        if (grew) input::exposeWindow(window);
+    }
+    int x = 0, y = 0;
+    ::Window child;
+    XTranslateCoordinates(display_, top.xid, root_, 0, 0, &x, &y, &child);
+    const POINT origin{toLayer(x), toLayer(y)};
+    if (origin.x != top.clientOrigin.x || origin.y != top.clientOrigin.y) {
+        top.clientOrigin = origin;
+        const RECT outer = outerRectFor(window, origin, top.clientSize);
+        input::moveWindow(window, POINT{outer.left, outer.top});
+    }
+}
+
+void X11Backend::handleProperty(HWND window, const XPropertyEvent& event) {
+    if (event.atom != atoms_.wmState || event.state != PropertyNewValue) return;
+    Atom type;
+    int format;
+    unsigned long count, after;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display_, event.window, atoms_.wmState, 0, 2, False, atoms_.wmState, &type, &format, &count,
+                           &after, &data) == Success &&
+        data && count >= 1) {
+        const long state = reinterpret_cast<long*>(data)[0];
+        if (state == IconicState || state == NormalState) input::minimizeWindow(window, state == IconicState);
+    }
+    if (data) XFree(data);
+}
+
+// ---- Top-level windows ---------------------------------------------------------------------
+
+void X11Backend::createWindow(HWND window) {
+    TopWindow top;
+    top.clientOrigin = clientOriginOf(window);
+    top.clientSize = clientSizeOfWindow(window);
+    const int width = std::max(1, toX(top.clientSize.cx));
+    const int height = std::max(1, toX(top.clientSize.cy));
+    const DWORD style = static_cast<DWORD>(GetWindowLongW(window, GWL_STYLE));
+
+    XSetWindowAttributes attributes{};
+    attributes.background_pixmap = 0;  // the buffer paints everything: no flash of a background
+    attributes.border_pixel = 0;
+    attributes.colormap = colormap_;
+    attributes.bit_gravity = NorthWestGravity;
+    attributes.event_mask = ExposureMask | StructureNotifyMask | KeyPressMask | KeyReleaseMask | ButtonPressMask |
+                            ButtonReleaseMask | PointerMotionMask | EnterWindowMask | LeaveWindowMask |
+                            FocusChangeMask | PropertyChangeMask;
+    // A pop-up without a caption (a drop-down list) is not the window manager's to frame.
+    attributes.override_redirect = (style & WS_POPUP) && (style & WS_CAPTION) != WS_CAPTION ? True : False;
+    top.xid = XCreateWindow(display_, root_, toX(top.clientOrigin.x), toX(top.clientOrigin.y),
+                            static_cast<unsigned>(width), static_cast<unsigned>(height), 0, depth_, InputOutput,
+                            visual_,
+                            CWBackPixmap | CWBorderPixel | CWColormap | CWBitGravity | CWEventMask | CWOverrideRedirect,
+                            &attributes);
+    resizeBuffer(top, width, height);
+
+    // Names: the class lets a desktop entry find the window (StartupWMClass).
+    std::string name = programName();
+    XClassHint classHint{name.data(), name.data()};
+    XSetClassHint(display_, top.xid, &classHint);
+    Atom protocols[] = {atoms_.wmDeleteWindow};
+    XSetWMProtocols(display_, top.xid, protocols, 1);
+    const long pid = static_cast<long>(getpid());
+    XChangeProperty(display_, top.xid, atoms_.netWmPid, XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&pid), 1);
+    XWMHints hints{};
+    hints.flags = InputHint | StateHint;
+    hints.input = True;
+    hints.initial_state = NormalState;
+    XSetWMHints(display_, top.xid, &hints);
+    if (HWND owner = reinterpret_cast<HWND>(GetWindowLongPtrW(window, GWLP_HWNDPARENT)))
+        if (::Window ownerXid = xidOf(GetAncestor(owner, GA_ROOT))) XSetTransientForHint(display_, top.xid, ownerXid);
+
+    xdnd_->makeAware(top.xid);
+    byXid_[top.xid] = window;
+    windows_[window] = top;
+    setSizeHints(window, windows_[window]);
+
+    const int length = GetWindowTextLengthW(window);
+    std::u16string title(static_cast<std::size_t>(length) + 1, u'\0');
+    GetWindowTextW(window, title.data(), length + 1);
+    title.resize(static_cast<std::size_t>(length));
+    windowTitleChanged(window, title);
+    windowIconChanged(window);
+}
+
+void X11Backend::setSizeHints(HWND window, const TopWindow& top) {
+    XSizeHints* hints = XAllocSizeHints();
+    hints->flags = PPosition | USPosition;
+    hints->x = toX(top.clientOrigin.x);
+    hints->y = toX(top.clientOrigin.y);
+    // A frame without a sizing border keeps its size.
+    if (!(GetWindowLongW(window, GWL_STYLE) & WS_THICKFRAME)) {
+        hints->flags |= PMinSize | PMaxSize;
+        hints->min_width = hints->max_width = top.width;
+        hints->min_height = hints->max_height = top.height;
+    }
+    XSetWMNormalHints(display_, top.xid, hints);
+    XFree(hints);
+}
+
+void X11Backend::resizeBuffer(TopWindow& top, int width, int height) {
+    width = std::max(1, width);
+    height = std::max(1, height);
+    Pixmap buffer = XCreatePixmap(display_, top.xid, static_cast<unsigned>(width), static_cast<unsigned>(height),
+                                  static_cast<unsigned>(depth_));
+    XSetClipMask(display_, gc_, 0);
+    XSetForeground(display_, gc_, color(GetSysColor(COLOR_BTNFACE)).pixel);
+    XFillRectangle(display_, buffer, gc_, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height));
+    if (top.buffer) {
+        // What was painted stays until the layer paints the new size.
+        XCopyArea(display_, top.buffer, buffer, gc_, 0, 0, static_cast<unsigned>(std::min(width, top.width)),
+                  static_cast<unsigned>(std::min(height, top.height)), 0, 0);
+        XftDrawDestroy(top.draw);
+        XFreePixmap(display_, top.buffer);
+    }
+    top.buffer = buffer;
+    top.draw = XftDrawCreate(display_, buffer, visual_, colormap_);
+    top.width = width;
+    top.height = height;
+    markDirty(top, 0, 0, width, height);
+}
+
+void X11Backend::windowShown(HWND window, bool visible) {
+    if (visible && !windows_.count(window)) createWindow(window);
+    auto it = windows_.find(window);
+    if (it == windows_.end()) return;
+    TopWindow& top = it->second;
+    if (visible && !top.mapped) {
+        XMapRaised(display_, top.xid);
+        top.mapped = true;
+    } else if (!visible && top.mapped) {
+        XWithdrawWindow(display_, top.xid, screen_);
+        top.mapped = false;
+    }
+    XFlush(display_);
+}
+
+void X11Backend::windowMoved(HWND window, const RECT&) {
+    auto it = windows_.find(window);
+    if (it == windows_.end()) return;
+    TopWindow& top = it->second;
+    if (IsIconic(window)) {
+        if (top.mapped) XIconifyWindow(display_, top.xid, screen_);
+        return;
+    }
+    const POINT origin = clientOriginOf(window);
+    const SIZE size = clientSizeOfWindow(window);
+    const bool moved = origin.x != top.clientOrigin.x || origin.y != top.clientOrigin.y;
+    const bool resized = size.cx != top.clientSize.cx || size.cy != top.clientSize.cy;
+    if (!moved && !resized) return;
+    top.clientOrigin = origin;
+    top.clientSize = size;
+    if (resized) {
+        resizeBuffer(top, toX(size.cx), toX(size.cy));
+        setSizeHints(window, top);
+    }
+    XMoveResizeWindow(display_, top.xid, toX(origin.x), toX(origin.y), static_cast<unsigned>(top.width),
+                      static_cast<unsigned>(top.height));
+}
+
+void X11Backend::windowTitleChanged(HWND window, std::u16string_view title) {
+    const ::Window xid = xidOf(window);
+    if (!xid) return;
+    const std::string utf8 = toUtf8(title);
+    XChangeProperty(display_, xid, atoms_.netWmName, atoms_.utf8String, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(utf8.data()), static_cast<int>(utf8.size()));
+    XStoreName(display_, xid, utf8.c_str());
+}
+
+void X11Backend::windowIconChanged(HWND window) {
+    const ::Window xid = xidOf(window);
+    if (!xid) return;
+    // _NET_WM_ICON: width, height, then ARGB pixels, each as a long.
+    std::vector<long> data;
+    for (const IconImage& icon : windowIcons(window)) {
+        data.push_back(icon.width);
+        data.push_back(icon.height);
+        for (DWORD pixel : icon.pixels) data.push_back(static_cast<long>(pixel));
+    }
+    if (data.empty())
+        XDeleteProperty(display_, xid, atoms_.netWmIcon);
+    else
+        XChangeProperty(display_, xid, atoms_.netWmIcon, XA_CARDINAL, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(data.data()), static_cast<int>(data.size()));
+}
+
+void X11Backend::windowDestroyed(HWND window) {
+    auto it = windows_.find(window);
+    if (it == windows_.end()) return;
+    TopWindow& top = it->second;
+    if (top.draw) XftDrawDestroy(top.draw);
+    if (top.buffer) XFreePixmap(display_, top.buffer);
+    if (pointerWindow_ == top.xid) pointerWindow_ = 0;
+    XDestroyWindow(display_, top.xid);
+    byXid_.erase(top.xid);
+    windows_.erase(it);
+    XFlush(display_);
+}
+
+// ---- Painting ------------------------------------------------------------------------------
+
+TopWindow* X11Backend::prepare(HWND window, POINT& offset, RECT& clip) {
+    const PaintTarget target = paintTargetOf(window);
+    if (!target.visible) return nullptr;
+    auto it = windows_.find(target.topLevel);
+    if (it == windows_.end() || !it->second.buffer) return nullptr;
+    offset = target.offset;
+    clip = target.clip;
+    return &it->second;
+}
+
+void X11Backend::markDirty(TopWindow& top, int x, int y, int width, int height) {
+    if (width <= 0 || height <= 0) return;
+    if (!top.dirty) {
+        top.dirtyArea = XRectangle{static_cast<short>(x), static_cast<short>(y), static_cast<unsigned short>(width),
+                                   static_cast<unsigned short>(height)};
+        top.dirty = true;
+        return;
+    }
+    const int left = std::min<int>(top.dirtyArea.x, x), topEdge = std::min<int>(top.dirtyArea.y, y);
+    const int right = std::max<int>(top.dirtyArea.x + top.dirtyArea.width, x + width);
+    const int bottom = std::max<int>(top.dirtyArea.y + top.dirtyArea.height, y + height);
+    top.dirtyArea = XRectangle{static_cast<short>(left), static_cast<short>(topEdge),
+                               static_cast<unsigned short>(right - left), static_cast<unsigned short>(bottom - topEdge)};
+}
+
+void X11Backend::fillRect(HWND window, const RECT& rect, COLORREF rgb) {
+    POINT offset;
+    RECT clip;
+    TopWindow* top = prepare(window, offset, clip);
+    if (!top) return;
+    const RECT r = intersect(clip, RECT{rect.left + offset.x, rect.top + offset.y, rect.right + offset.x,
+                                        rect.bottom + offset.y});
+    if (isEmpty(r)) return;
+    const int x = toX(r.left), y = toX(r.top), w = toX(r.right) - x, h = toX(r.bottom) - y;
+    XSetClipMask(display_, gc_, 0);
+    XSetForeground(display_, gc_, color(rgb).pixel);
+    XFillRectangle(display_, top->buffer, gc_, x, y, static_cast<unsigned>(w), static_cast<unsigned>(h));
+    markDirty(*top, x, y, w, h);
+}
+
+void X11Backend::drawText(HWND window, const RECT& box, std::u16string_view line, const LOGFONTW& log,
+                          COLORREF textColor, const COLORREF* backgroundColor) {
+    POINT offset;
+    RECT clip;
+    TopWindow* top = prepare(window, offset, clip);
+    if (!top) return;
+    const RECT placed{box.left + offset.x, box.top + offset.y, box.right + offset.x, box.bottom + offset.y};
+    const RECT shown = intersect(clip, placed);
+    if (isEmpty(shown)) return;
+    if (backgroundColor) fillRect(window, box, *backgroundColor);
+    XftFont* font = fonts_->font(log, scale_);
+    if (!font) return;
+
+    XRectangle area{static_cast<short>(toX(clip.left)), static_cast<short>(toX(clip.top)),
+                    static_cast<unsigned short>(toX(clip.right) - toX(clip.left)),
+                    static_cast<unsigned short>(toX(clip.bottom) - toX(clip.top))};
+    XftDrawSetClipRectangles(top->draw, 0, 0, &area, 1);
+    XftColor ink = color(textColor);
+    const std::string utf8 = toUtf8(line);
+    const int x = toX(placed.left);
+    const int baseline = toX(placed.top) + font->ascent;
+    XftDrawStringUtf8(top->draw, &ink, font, x, baseline, reinterpret_cast<const FcChar8*>(utf8.data()),
+                      static_cast<int>(utf8.size()));
+    const int thickness = std::max(1, toX(1));
+    const int width = toX(placed.right) - x;
+    if (log.lfUnderline) XftDrawRect(top->draw, &ink, x, baseline + std::max(1, font->descent / 3), static_cast<unsigned>(width), static_cast<unsigned>(thickness));
+    if (log.lfStrikeOut) XftDrawRect(top->draw, &ink, x, baseline - font->ascent / 3, static_cast<unsigned>(width), static_cast<unsigned>(thickness));
+    XftDrawSetClip(top->draw, nullptr);
+    markDirty(*top, toX(shown.left), toX(shown.top), toX(shown.right) - toX(shown.left), toX(shown.bottom) - toX(shown.top));
+}
+
+void X11Backend::drawPixels(HWND window, POINT at, int width, int height, const DWORD* pixels) {
+    POINT offset;
+    RECT clip;
+    TopWindow* top = prepare(window, offset, clip);
+    if (!top || width <= 0 || height <= 0) return;
+    const RECT placed{at.x + offset.x, at.y + offset.y, at.x + offset.x + width, at.y + offset.y + height};
+    const RECT shown = intersect(clip, placed);
+    if (isEmpty(shown)) return;
+    // The image at the display's scale, nearest pixel, in the server's 32-bit form.
+    const int x0 = toX(placed.left), y0 = toX(placed.top);
+    const int scaledWidth = std::max(1, toX(placed.right) - x0), scaledHeight = std::max(1, toX(placed.bottom) - y0);
+    auto* data = static_cast<char*>(std::malloc(static_cast<std::size_t>(scaledWidth) * scaledHeight * 4));
+    auto* out = reinterpret_cast<std::uint32_t*>(data);
+    for (int y = 0; y < scaledHeight; ++y)
+        for (int x = 0; x < scaledWidth; ++x)
+            out[y * scaledWidth + x] = pixels[(y * height / scaledHeight) * width + (x * width / scaledWidth)] & 0x00FFFFFF;
+    XImage* image = XCreateImage(display_, visual_, static_cast<unsigned>(depth_), ZPixmap, 0, data,
+                                 static_cast<unsigned>(scaledWidth), static_cast<unsigned>(scaledHeight), 32, 0);
+    if (!image) {
+        std::free(data);
+        return;
+    }
+    const int sx = toX(shown.left) - x0, sy = toX(shown.top) - y0;
+    const int w = toX(shown.right) - toX(shown.left), h = toX(shown.bottom) - toX(shown.top);
+    XSetClipMask(display_, gc_, 0);
+    XPutImage(display_, top->buffer, gc_, image, sx, sy, x0 + sx, y0 + sy, static_cast<unsigned>(w), static_cast<unsigned>(h));
+    XDestroyImage(image);
+    markDirty(*top, x0 + sx, y0 + sy, w, h);
+}
+
+// Edges around children, as Windows draws them outside their client areas:
+// a sunken 2-pixel edge (shadow and dark shadow above and left, highlight
+// and light below and right), a sunken 1-pixel one, or a single line.
+void X11Backend::drawEdges(HWND window, TopWindow& top) {
+    for (const EdgeBox& edge : edgesOf(window)) {
+        XRectangle area{static_cast<short>(toX(edge.clip.left)), static_cast<short>(toX(edge.clip.top)),
+                        static_cast<unsigned short>(std::max(0, toX(edge.clip.right) - toX(edge.clip.left))),
+                        static_cast<unsigned short>(std::max(0, toX(edge.clip.bottom) - toX(edge.clip.top)))};
+        XSetClipRectangles(display_, gc_, 0, 0, &area, 1, Unsorted);
+        auto frame = [&](RECT r, COLORREF topLeft, COLORREF bottomRight) {
+            const int l = toX(r.left), t = toX(r.top), ri = toX(r.right), b = toX(r.bottom), one = std::max(1, toX(1));
+            XSetForeground(display_, gc_, color(topLeft).pixel);
+            XFillRectangle(display_, top.buffer, gc_, l, t, static_cast<unsigned>(ri - l), static_cast<unsigned>(one));
+            XFillRectangle(display_, top.buffer, gc_, l, t, static_cast<unsigned>(one), static_cast<unsigned>(b - t));
+            XSetForeground(display_, gc_, color(bottomRight).pixel);
+            XFillRectangle(display_, top.buffer, gc_, l, b - one, static_cast<unsigned>(ri - l), static_cast<unsigned>(one));
+            XFillRectangle(display_, top.buffer, gc_, ri - one, t, static_cast<unsigned>(one), static_cast<unsigned>(b - t));
+        };
+        const RECT& o = edge.outer;
+        if (o.right - o.left < 2 || o.bottom - o.top < 2) continue;
+        if (edge.kind == EdgeBox::Kind::sunken) {
+            frame(o, GetSysColor(COLOR_BTNSHADOW), GetSysColor(COLOR_BTNHIGHLIGHT));
+            frame(RECT{o.left + 1, o.top + 1, o.right - 1, o.bottom - 1}, GetSysColor(COLOR_3DDKSHADOW),
+                  GetSysColor(COLOR_3DLIGHT));
+        } else if (edge.kind == EdgeBox::Kind::staticEdge) {
+            frame(o, GetSysColor(COLOR_BTNSHADOW), GetSysColor(COLOR_BTNHIGHLIGHT));
+        } else {
+            frame(o, GetSysColor(COLOR_WINDOWFRAME), GetSysColor(COLOR_WINDOWFRAME));
+        }
+        markDirty(top, toX(o.left), toX(o.top), toX(o.right) - toX(o.left), toX(o.bottom) - toX(o.top));
+    }
+    XSetClipMask(display_, gc_, 0);
+}
+
+void X11Backend::showPaintedBuffers() {
+    for (auto& [window, top] : windows_) {
+        if (!top.mapped || !top.dirty) continue;
+        drawEdges(window, top);
+        XSetClipMask(display_, gc_, 0);
+        XCopyArea(display_, top.buffer, top.xid, gc_, top.dirtyArea.x, top.dirtyArea.y, top.dirtyArea.width,
+                  top.dirtyArea.height, top.dirtyArea.x, top.dirtyArea.y);
+        top.dirty = false;
+        top.painted = true;
+    }
+}
+
+void X11Backend::setCursor(HCURSOR cursor) {
+    const PointerShape shape = pointerShape(cursor);
+    // Cursors made of pixels show as the arrow.
+    const WORD id = shape.systemId ? shape.systemId : 32512;
+    auto it = systemCursors_.find(id);
+    if (it == systemCursors_.end()) it = systemCursors_.emplace(id, systemPointerShape(display_, id)).first;
+    if (it->second == currentCursor_) return;
+    currentCursor_ = it->second;
+    if (pointerWindow_) XDefineCursor(display_, pointerWindow_, currentCursor_);
+}
+
+int X11Backend::messageBox(HWND owner, std::u16string_view text, std::u16string_view caption, UINT type) {
+    return runMessageBox(*this, owner, text, caption, type);
+}
+
+bool X11Backend::copyExposed(HWND window, const XRectangle& area) {
+    auto it = windows_.find(window);
+    if (it == windows_.end()) return false;
+    markDirty(it->second, area.x, area.y, area.width, area.height);
+    showPaintedBuffers();
+    return true;
+}
+
+}  // namespace platform::x11

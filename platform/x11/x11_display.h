@@ -1,0 +1,165 @@
+#pragma once
+// The X11 backend's own record, shared by its sources (the backend, XDND and
+// the message box). Not part of the layer's interface.
+//
+// Coordinates: the layer sees a 96-DPI screen; on a denser display (Xft.dpi
+// above 96) every length is multiplied by `scale` on the way to X and
+// divided on the way back, and text is drawn from fonts opened at the scaled
+// size, so the window keeps its proportions and stays sharp.
+//
+// Each top-level window is one X window the size of its client area (the
+// window manager draws the frame), painted from a back buffer (a pixmap of
+// the same size): the layer's drawing goes to the buffer, and the parts that
+// changed are copied to the window when the message loop waits.
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+#include "platform/display/backend.h"
+#include "platform/x11/fonts.h"
+#include "platform/x11/xlib.h"
+
+namespace platform::x11 {
+
+struct Atoms {
+    Atom wmProtocols, wmDeleteWindow, wmState, netWmName, netWmIcon, netWmPid, utf8String, netWmState,
+        netWmStateHidden, netWmWindowType, netWmWindowTypeDialog;
+    Atom xdndAware, xdndEnter, xdndPosition, xdndStatus, xdndLeave, xdndDrop, xdndFinished, xdndSelection,
+        xdndTypeList, xdndActionCopy, uriList, xdndData;
+};
+
+struct TopWindow {
+    ::Window xid = 0;
+    Pixmap buffer = 0;
+    XftDraw* draw = nullptr;
+    int width = 0;   // X pixels
+    int height = 0;
+    bool mapped = false;
+    bool painted = false;       // the buffer holds a whole painting
+    bool dirty = false;
+    XRectangle dirtyArea{};     // X pixels, to copy to the window
+    POINT clientOrigin{};       // layer screen coordinates, as last placed
+    SIZE clientSize{};          // layer pixels, as last placed
+};
+
+class XdndTarget;
+
+class X11Backend : public DisplayBackend {
+public:
+    X11Backend(Display* display);
+    ~X11Backend() override;
+
+    const char* name() const override { return "x11"; }
+    SIZE screenSize() const override;
+    int dpi() const override { return 96; }
+    int lineHeight(const LOGFONTW& font) const override;
+    TextExtent measureLine(const LOGFONTW& font, std::u16string_view line) const override;
+    FontMetrics fontMetrics(const LOGFONTW& font) const override;
+    DWORD tickCount() const override;
+    bool waitForInput(DWORD timeout) override;
+    void wake() override;
+
+    void windowShown(HWND window, bool visible) override;
+    void windowMoved(HWND window, const RECT& screenRect) override;
+    void windowTitleChanged(HWND window, std::u16string_view title) override;
+    void windowIconChanged(HWND window) override;
+    void windowDestroyed(HWND window) override;
+
+    void fillRect(HWND window, const RECT& rect, COLORREF color) override;
+    void drawText(HWND window, const RECT& box, std::u16string_view line, const LOGFONTW& font, COLORREF textColor,
+                  const COLORREF* backgroundColor) override;
+    void drawPixels(HWND window, POINT at, int width, int height, const DWORD* pixels) override;
+    void setCursor(HCURSOR cursor) override;
+    int messageBox(HWND owner, std::u16string_view text, std::u16string_view caption, UINT type) override;
+
+    // For the XDND target and the message box.
+    Display* display() const { return display_; }
+    int screen() const { return screen_; }
+    ::Window root() const { return root_; }
+    const Atoms& atoms() const { return atoms_; }
+    FontCache& fonts() const { return *fonts_; }
+    double scale() const { return scale_; }
+    int toX(int layer) const;
+    int toLayer(int x) const;
+    HWND windowOf(::Window xid) const;
+    ::Window xidOf(HWND window) const;
+    // A point of an X window (in its pixels) on the layer's screen.
+    POINT screenPointOf(HWND topLevel, int x, int y) const;
+    // Shows the painted buffers: edges drawn, changed parts copied.
+    void showPaintedBuffers();
+    // Copies part of a window's buffer to the window after an exposure;
+    // false when the buffer holds nothing to copy yet.
+    bool copyExposed(HWND window, const XRectangle& area);
+    XftColor color(COLORREF rgb);
+
+private:
+    void createWindow(HWND window);
+    void resizeBuffer(TopWindow& top, int width, int height);
+    void setSizeHints(HWND window, const TopWindow& top);
+    void handleEvent(XEvent& event);
+    void handleConfigure(HWND window, const XConfigureEvent& event);
+    void handleProperty(HWND window, const XPropertyEvent& event);
+    // Clips the top-level buffer's drawing to a window's visible client area;
+    // false when nothing of the window shows.
+    TopWindow* prepare(HWND window, POINT& offset, RECT& clip);
+    void markDirty(TopWindow& top, int x, int y, int width, int height);
+    void drawEdges(HWND window, TopWindow& top);
+
+    Display* display_;
+    int screen_;
+    ::Window root_;
+    Visual* visual_;
+    Colormap colormap_;
+    int depth_;
+    GC gc_;
+    double scale_ = 1.0;
+    Atoms atoms_{};
+    std::unique_ptr<FontCache> fonts_;
+    std::unique_ptr<XdndTarget> xdnd_;
+    std::unordered_map<HWND, TopWindow> windows_;
+    std::unordered_map<::Window, HWND> byXid_;
+    std::unordered_map<WORD, Cursor> systemCursors_;
+    ::Window pointerWindow_ = 0;
+    Cursor currentCursor_ = 0;
+    int wakePipe_[2] = {-1, -1};
+    std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+};
+
+// XDND drops onto the layer's windows (platform/x11/xdnd.cpp).
+class XdndTarget {
+public:
+    explicit XdndTarget(X11Backend& backend) : backend_(backend) {}
+    // Marks a top-level X window as a drop target (version 5).
+    void makeAware(::Window xid);
+    void handleClientMessage(HWND window, const XClientMessageEvent& event);
+    void handleSelectionNotify(const XSelectionEvent& event);
+
+private:
+    void enter(HWND window, const XClientMessageEvent& event);
+    void position(HWND window, const XClientMessageEvent& event);
+    void drop(HWND window, const XClientMessageEvent& event);
+    void leave();
+    bool fetchPaths(HWND window, Time time);
+    void sendStatus(::Window target, bool accept);
+    void sendFinished(::Window target, bool accepted);
+
+    X11Backend& backend_;
+    ::Window currentTarget_ = 0;  // our window the drag is over
+    ::Window source_ = 0;
+    bool offersUris_ = false;
+    bool fetched_ = false;
+    bool entered_ = false;    // the layer's OLE side has seen dragEnter
+    DWORD effect_ = 0;
+    POINT point_{};
+    std::vector<std::string> paths_;
+};
+
+// Runs the desktop's opener for ShellExecuteW (platform/x11/open_target.cpp).
+void installDesktopOpener();
+
+// A modal message box window (platform/x11/message_box.cpp).
+int runMessageBox(X11Backend& backend, HWND owner, std::u16string_view text, std::u16string_view caption, UINT type);
+
+}  // namespace platform::x11

@@ -1,0 +1,107 @@
+#!/usr/bin/env bash
+# The program's window on a real X server, used as a person would from a
+# file manager: a PNG image and a file dragged onto the instruction text
+# area (XDND, text/uri-list) become the stego image beside the image, with
+# the result line in the status bar; the stego image dragged back returns
+# the hidden file byte for byte; a drop on the label is refused. The test
+# also takes a screenshot of the window and checks a few of its pixels.
+#
+# STEGDROP_SCREENSHOT, when set, names a file to keep the screenshot in.
+set -euo pipefail
+program=$1 probe=$2
+source "$(dirname "$0")/xvfb.sh"
+window="class:$(basename "$program")"
+
+# A 96 x 96 carrier of noise (room for 9216 bytes) and a secret whose name
+# is not ASCII.
+mkdir -p "$work/files"
+python3 - "$work/files/photo.png" <<'PY'
+import random, struct, sys, zlib
+w = h = 96
+random.seed(7)
+rows = b"".join(b"\0" + bytes(random.getrandbits(8) for _ in range(w * 3)) for _ in range(h))
+def chunk(t, d):
+    return struct.pack(">I", len(d)) + t + d + struct.pack(">I", zlib.crc32(t + d))
+png = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 2, 0, 0, 0))
+png += chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b"")
+open(sys.argv[1], "wb").write(png)
+PY
+printf 'Meet me at the old mill at noon.\n' >"$work/files/Grüße.txt"
+
+# The desktop's opener, as the links run it: it notes its arguments.
+mkdir "$work/bin"
+cat >"$work/bin/xdg-open" <<OPENER
+#!/bin/sh
+printf '%s\n' "\$#" "\$@" >"$work/opened"
+OPENER
+chmod +x "$work/bin/xdg-open"
+
+start_xvfb
+unset STEGDROP_DISPLAY_BACKEND
+PATH="$work/bin:$PATH" start_program app "$program"
+read -r x y width height < <("$probe" where "$window") || fail "no window: $(cat "$work/app.err")"
+sleep 0.3
+
+# The text area is white and the status bar runs along the bottom in the
+# button face colour, empty until the first drop.
+[[ $("$probe" pixel "$window" $((width / 2)) 20) == "#ffffff" ]] || fail "the text area is not white"
+[[ $("$probe" pixel "$window" $((width / 2)) $((height - 3))) == "#f0f0f0" ]] || fail "no status bar"
+status_area=(0 $((height - 20)) "$width" 20)
+[[ $("$probe" ink "$window" "${status_area[@]}") == 0 ]] || fail "the status bar shows text before any drop"
+
+# Hide: the image and the secret dropped together.
+"$probe" drag $((x + width / 2)) $((y + 100)) "$work/files/photo.png" "$work/files/Grüße.txt" >"$work/hide.out" ||
+  fail "the hide drop was refused: $(cat "$work/hide.out")"
+[[ -s "$work/files/out-photo.png" ]] || fail "no stego image: $(ls "$work/files")"
+sleep 0.3
+[[ $("$probe" ink "$window" "${status_area[@]}") -gt 20 ]] || fail "no result line in the status bar"
+"$probe" shot "$window" "$work/window.png" || fail "no screenshot"
+[[ -z ${STEGDROP_SCREENSHOT:-} ]] || cp "$work/window.png" "$STEGDROP_SCREENSHOT"
+
+# Reveal: the stego image alone, from a folder of its own.
+mkdir "$work/reveal"
+mv "$work/files/out-photo.png" "$work/reveal/"
+"$probe" drag $((x + width / 2)) $((y + 100)) "$work/reveal/out-photo.png" >"$work/reveal.out" ||
+  fail "the reveal drop was refused: $(cat "$work/reveal.out")"
+cmp "$work/files/Grüße.txt" "$work/reveal/out-Grüße.txt" || fail "the revealed file differs: $(ls "$work/reveal")"
+
+# The label of the links row takes no drop.
+set +e
+"$probe" drag $((x + 20)) $((y + height - 27)) "$work/files/photo.png" >"$work/label.out"
+refused=$?
+set -e
+[[ $refused == 2 ]] && grep -qx "status accept=0" "$work/label.out" || fail "a drop on the label: $(cat "$work/label.out")"
+
+kill -0 "$program_pid" || fail "the program ended: $(cat "$work/app.err")"
+
+# A click on the home-page link opens it with the desktop's opener: one
+# argument, the link's target.
+"$probe" click "$window" 120 $((height - 27))
+for _ in $(seq 50); do [[ -s "$work/opened" ]] && break; sleep 0.1; done
+[[ -s "$work/opened" ]] || fail "the link did not run xdg-open"
+mapfile -t opened <"$work/opened"
+[[ ${opened[0]} == 1 && ${opened[1]} == http* ]] || fail "xdg-open ran with: ${opened[*]}"
+
+# The window manager makes the window larger: the text area and the status
+# bar follow the new size.
+"$probe" resize "$window" 600 420
+for _ in $(seq 50); do
+  read -r x y width height < <("$probe" where "$window")
+  [[ $width == 600 ]] && break
+  sleep 0.1
+done
+sleep 0.3
+[[ $width == 600 && $height == 420 ]] || fail "resized to ${width}x$height"
+[[ $("$probe" pixel "$window" 580 20) == "#ffffff" ]] || fail "the text area did not grow"
+[[ $("$probe" pixel "$window" 300 417) == "#f0f0f0" ]] || fail "the status bar is not along the new bottom"
+[[ $("$probe" ink "$window" 0 400 600 20) -gt 20 ]] || fail "the status bar lost its line"
+
+# Its close button ends the program with exit code 0.
+"$probe" close "$window"
+for _ in $(seq 50); do kill -0 "$program_pid" 2>/dev/null || break; sleep 0.1; done
+set +e
+wait "$program_pid"
+code=$?
+set -e
+[[ $code == 0 ]] || fail "closing the window ended the program with $code: $(cat "$work/app.err")"
+echo "1 passed, 0 failed"

@@ -1,0 +1,388 @@
+// A small X client for the desktop tests: finds a window by its title,
+// drags files onto a point of the screen as a file manager does (an XDND
+// version 5 source that owns the XdndSelection and offers text/uri-list),
+// and reads pixels or a screenshot of a window.
+//
+//   x11_probe where TITLE            prints the client area: x y width height
+//   x11_probe drag X Y FILE...       drags the files to root point X,Y
+//   x11_probe pixel TITLE X Y        prints the colour at a client point, #rrggbb
+//   x11_probe shot TITLE OUT.png     writes a screenshot of the window
+//   x11_probe ink TITLE X Y W H      counts the dark pixels (text) of a client rectangle
+//   x11_probe set-dpi DPI            sets Xft.dpi for programs started afterwards
+//   x11_probe resize TITLE W H       resizes the window, as a window manager does
+//   x11_probe close TITLE            presses the window's close button (WM_DELETE_WINDOW)
+//   x11_probe click TITLE X Y        moves the pointer to a client point and clicks there
+//
+// TITLE may also be "class:" and the window's WM_CLASS class. `where`,
+// `pixel`, `ink` and `shot` wait up to ten seconds for the window. `drag`
+// prints "status accept=N" for the answer to its position and, after a drop,
+// "finished accepted=N"; it exits 0 when the drop was accepted, 2 when the
+// target refused it, 1 on a failure.
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <png.h>
+#include <poll.h>
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+Display* display = nullptr;
+
+Atom atom(const char* name) { return XInternAtom(display, name, False); }
+
+// A window's title, or "class:" and its WM_CLASS class, to find it by either.
+std::string windowClass(Window window) {
+    XClassHint hint{};
+    std::string name;
+    if (XGetClassHint(display, window, &hint)) {
+        if (hint.res_class) name = std::string("class:") + hint.res_class;
+        XFree(hint.res_name);
+        XFree(hint.res_class);
+    }
+    return name;
+}
+
+std::string windowTitle(Window window) {
+    Atom type;
+    int format;
+    unsigned long count = 0, after;
+    unsigned char* data = nullptr;
+    std::string title;
+    if (XGetWindowProperty(display, window, atom("_NET_WM_NAME"), 0, 1024, False, atom("UTF8_STRING"), &type, &format,
+                           &count, &after, &data) == Success &&
+        data)
+        title.assign(reinterpret_cast<char*>(data), count);
+    if (data) XFree(data);
+    if (title.empty()) {
+        char* name = nullptr;
+        if (XFetchName(display, window, &name) && name) title = name;
+        if (name) XFree(name);
+    }
+    return title;
+}
+
+Window findByTitle(Window under, const std::string& title) {
+    Window root, parent, *children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(display, under, &root, &parent, &children, &count)) return 0;
+    Window found = 0;
+    for (unsigned int i = 0; i < count && !found; ++i) {
+        XWindowAttributes attributes;
+        if (XGetWindowAttributes(display, children[i], &attributes) && attributes.map_state == IsViewable &&
+            (windowTitle(children[i]) == title || windowClass(children[i]) == title))
+            found = children[i];
+        else
+            found = findByTitle(children[i], title);
+    }
+    if (children) XFree(children);
+    return found;
+}
+
+Window waitForWindow(const std::string& title) {
+    const auto deadline = Clock::now() + std::chrono::seconds(10);
+    while (Clock::now() < deadline) {
+        if (Window w = findByTitle(DefaultRootWindow(display), title)) return w;
+        poll(nullptr, 0, 50);
+    }
+    std::fprintf(stderr, "no window titled \"%s\"\n", title.c_str());
+    std::exit(1);
+}
+
+struct Geometry {
+    int x, y, width, height;
+};
+
+Geometry geometryOf(Window window) {
+    XWindowAttributes attributes;
+    XGetWindowAttributes(display, window, &attributes);
+    int x = 0, y = 0;
+    Window child;
+    XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &x, &y, &child);
+    return Geometry{x, y, attributes.width, attributes.height};
+}
+
+XImage* imageOf(Window window) {
+    const Geometry g = geometryOf(window);
+    return XGetImage(display, window, 0, 0, static_cast<unsigned>(g.width), static_cast<unsigned>(g.height), AllPlanes,
+                     ZPixmap);
+}
+
+unsigned long rgbAt(XImage* image, int x, int y) {
+    const unsigned long pixel = XGetPixel(image, x, y);
+    auto channel = [&](unsigned long mask) {
+        int shift = 0;
+        while (mask && !(mask & 1)) mask >>= 1, ++shift;
+        return (pixel >> shift) & 0xFF;
+    };
+    return channel(image->red_mask) << 16 | channel(image->green_mask) << 8 | channel(image->blue_mask);
+}
+
+// ---- Drag source ---------------------------------------------------------------------------
+
+std::string uriOf(const std::string& path) {
+    static const char* hex = "0123456789ABCDEF";
+    std::string uri = "file://";
+    for (unsigned char c : path) {
+        if (std::isalnum(c) || std::strchr("/-._~", c)) {
+            uri += static_cast<char>(c);
+        } else {
+            uri += '%';
+            uri += hex[c >> 4];
+            uri += hex[c & 15];
+        }
+    }
+    return uri;
+}
+
+// The innermost window under the root point that declares XdndAware.
+Window dropTargetAt(int x, int y, long& version) {
+    Window root = DefaultRootWindow(display), current = root, child = 0;
+    int cx = x, cy = y;
+    while (XTranslateCoordinates(display, root, current, x, y, &cx, &cy, &child) && child) {
+        current = child;
+        Atom type;
+        int format;
+        unsigned long count = 0, after;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(display, current, atom("XdndAware"), 0, 1, False, XA_ATOM, &type, &format, &count, &after,
+                               &data) == Success &&
+            data && count == 1) {
+            version = static_cast<long>(*reinterpret_cast<Atom*>(data));
+            XFree(data);
+            return current;
+        }
+        if (data) XFree(data);
+    }
+    return 0;
+}
+
+void sendMessage(Window target, Window source, Atom type, long l1, long l2, long l3, long l4) {
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.display = display;
+    event.xclient.window = target;
+    event.xclient.message_type = type;
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(source);
+    event.xclient.data.l[1] = l1;
+    event.xclient.data.l[2] = l2;
+    event.xclient.data.l[3] = l3;
+    event.xclient.data.l[4] = l4;
+    XSendEvent(display, target, False, NoEventMask, &event);
+    XFlush(display);
+}
+
+// Serves requests for the selection until a client message of `wanted`
+// arrives, or the time runs out.
+bool waitForMessage(Atom wanted, const std::string& uris, XClientMessageEvent& out, int seconds) {
+    const Atom uriList = atom("text/uri-list"), targets = atom("TARGETS");
+    const auto deadline = Clock::now() + std::chrono::seconds(seconds);
+    while (Clock::now() < deadline) {
+        while (XPending(display)) {
+            XEvent event;
+            XNextEvent(display, &event);
+            if (event.type == SelectionRequest) {
+                XSelectionRequestEvent& request = event.xselectionrequest;
+                XEvent reply{};
+                reply.xselection.type = SelectionNotify;
+                reply.xselection.requestor = request.requestor;
+                reply.xselection.selection = request.selection;
+                reply.xselection.target = request.target;
+                reply.xselection.time = request.time;
+                reply.xselection.property = request.property;
+                if (request.target == uriList) {
+                    XChangeProperty(display, request.requestor, request.property, uriList, 8, PropModeReplace,
+                                    reinterpret_cast<const unsigned char*>(uris.data()), static_cast<int>(uris.size()));
+                } else if (request.target == targets) {
+                    Atom offered[] = {targets, uriList};
+                    XChangeProperty(display, request.requestor, request.property, XA_ATOM, 32, PropModeReplace,
+                                    reinterpret_cast<unsigned char*>(offered), 2);
+                } else {
+                    reply.xselection.property = 0;
+                }
+                XSendEvent(display, request.requestor, False, NoEventMask, &reply);
+                XFlush(display);
+            } else if (event.type == ClientMessage && event.xclient.message_type == wanted) {
+                out = event.xclient;
+                return true;
+            }
+        }
+        pollfd wait{ConnectionNumber(display), POLLIN, 0};
+        poll(&wait, 1, 50);
+    }
+    return false;
+}
+
+int drag(int x, int y, const std::vector<std::string>& files) {
+    std::string uris;
+    for (const auto& file : files) uris += uriOf(file) + "\r\n";
+    Window source = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
+    const Atom selection = atom("XdndSelection");
+    XSetSelectionOwner(display, selection, source, CurrentTime);
+    long version = 0;
+    Window target = dropTargetAt(x, y, version);
+    if (!target) {
+        std::printf("no drop target\n");
+        return 2;
+    }
+    sendMessage(target, source, atom("XdndEnter"), std::min(version, 5L) << 24, static_cast<long>(atom("text/uri-list")), 0, 0);
+    sendMessage(target, source, atom("XdndPosition"), 0, (static_cast<long>(x) << 16) | y, CurrentTime,
+                static_cast<long>(atom("XdndActionCopy")));
+    XClientMessageEvent status;
+    if (!waitForMessage(atom("XdndStatus"), uris, status, 10)) {
+        std::printf("no status\n");
+        return 1;
+    }
+    const bool accepted = (status.data.l[1] & 1) && static_cast<Atom>(status.data.l[4]) == atom("XdndActionCopy");
+    std::printf("status accept=%d\n", accepted ? 1 : 0);
+    std::fflush(stdout);
+    if (!accepted) {
+        sendMessage(target, source, atom("XdndLeave"), 0, 0, 0, 0);
+        return 2;
+    }
+    sendMessage(target, source, atom("XdndDrop"), 0, CurrentTime, 0, 0);
+    XClientMessageEvent finished;
+    if (!waitForMessage(atom("XdndFinished"), uris, finished, 60)) {
+        std::printf("no finish\n");
+        return 1;
+    }
+    const bool done = finished.data.l[1] & 1;
+    std::printf("finished accepted=%d\n", done ? 1 : 0);
+    return done ? 0 : 2;
+}
+
+bool writePng(XImage* image, const char* path) {
+    png_image png{};
+    png.version = PNG_IMAGE_VERSION;
+    png.width = static_cast<png_uint_32>(image->width);
+    png.height = static_cast<png_uint_32>(image->height);
+    png.format = PNG_FORMAT_RGB;
+    std::vector<unsigned char> rows(static_cast<std::size_t>(image->width) * image->height * 3);
+    for (int y = 0; y < image->height; ++y)
+        for (int x = 0; x < image->width; ++x) {
+            const unsigned long rgb = rgbAt(image, x, y);
+            unsigned char* p = &rows[(static_cast<std::size_t>(y) * image->width + x) * 3];
+            p[0] = static_cast<unsigned char>(rgb >> 16);
+            p[1] = static_cast<unsigned char>(rgb >> 8);
+            p[2] = static_cast<unsigned char>(rgb);
+        }
+    return png_image_write_to_file(&png, path, 0, rows.data(), 0, nullptr) != 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    display = XOpenDisplay(nullptr);
+    if (!display) {
+        std::fprintf(stderr, "cannot open the display\n");
+        return 1;
+    }
+    const std::string command = argc > 1 ? argv[1] : "";
+    if (command == "where" && argc == 3) {
+        const Geometry g = geometryOf(waitForWindow(argv[2]));
+        std::printf("%d %d %d %d\n", g.x, g.y, g.width, g.height);
+        return 0;
+    }
+    if (command == "drag" && argc >= 5) return drag(std::atoi(argv[2]), std::atoi(argv[3]), {argv + 4, argv + argc});
+    if (command == "pixel" && argc == 5) {
+        XImage* image = imageOf(waitForWindow(argv[2]));
+        std::printf("#%06lx\n", rgbAt(image, std::atoi(argv[3]), std::atoi(argv[4])));
+        XDestroyImage(image);
+        return 0;
+    }
+    if (command == "resize" && argc == 5) {
+        XResizeWindow(display, waitForWindow(argv[2]), static_cast<unsigned>(std::atoi(argv[3])),
+                      static_cast<unsigned>(std::atoi(argv[4])));
+        XSync(display, False);
+        return 0;
+    }
+    if (command == "click" && argc == 5) {
+        // Events as the server sends them for a pointer that moves in and
+        // clicks, sent to the window itself.
+        const Window window = waitForWindow(argv[2]);
+        const Geometry g = geometryOf(window);
+        const int x = std::atoi(argv[3]), y = std::atoi(argv[4]);
+        XEvent event{};
+        event.xmotion.type = MotionNotify;
+        event.xmotion.window = window;
+        event.xmotion.root = DefaultRootWindow(display);
+        event.xmotion.x = x;
+        event.xmotion.y = y;
+        event.xmotion.x_root = g.x + x;
+        event.xmotion.y_root = g.y + y;
+        event.xmotion.same_screen = True;
+        XSendEvent(display, window, False, PointerMotionMask, &event);
+        for (int type : {ButtonPress, ButtonRelease}) {
+            XEvent button{};
+            button.xbutton.type = type;
+            button.xbutton.window = window;
+            button.xbutton.root = DefaultRootWindow(display);
+            button.xbutton.x = x;
+            button.xbutton.y = y;
+            button.xbutton.x_root = g.x + x;
+            button.xbutton.y_root = g.y + y;
+            button.xbutton.button = Button1;
+            button.xbutton.same_screen = True;
+            XSendEvent(display, window, False, type == ButtonPress ? ButtonPressMask : ButtonReleaseMask, &button);
+        }
+        XSync(display, False);
+        return 0;
+    }
+    if (command == "close" && argc == 3) {
+        const Window window = waitForWindow(argv[2]);
+        XEvent event{};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = window;
+        event.xclient.message_type = atom("WM_PROTOCOLS");
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = static_cast<long>(atom("WM_DELETE_WINDOW"));
+        event.xclient.data.l[1] = CurrentTime;
+        XSendEvent(display, window, False, NoEventMask, &event);
+        XSync(display, False);
+        return 0;
+    }
+    if (command == "set-dpi" && argc == 3) {
+        const std::string resources = std::string("Xft.dpi:\t") + argv[2] + "\n";
+        XChangeProperty(display, DefaultRootWindow(display), XA_RESOURCE_MANAGER, XA_STRING, 8, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(resources.data()), static_cast<int>(resources.size()));
+        XSync(display, False);
+        return 0;
+    }
+    if (command == "ink" && argc == 7) {
+        XImage* image = imageOf(waitForWindow(argv[2]));
+        const int left = std::atoi(argv[3]), top = std::atoi(argv[4]);
+        const int right = std::min(image->width, left + std::atoi(argv[5]));
+        const int bottom = std::min(image->height, top + std::atoi(argv[6]));
+        int dark = 0;
+        for (int y = std::max(0, top); y < bottom; ++y)
+            for (int x = std::max(0, left); x < right; ++x) {
+                const unsigned long rgb = rgbAt(image, x, y);
+                if (((rgb >> 16) & 0xFF) + ((rgb >> 8) & 0xFF) + (rgb & 0xFF) < 3 * 128) ++dark;
+            }
+        std::printf("%d\n", dark);
+        XDestroyImage(image);
+        return 0;
+    }
+    if (command == "shot" && argc == 4) {
+        XImage* image = imageOf(waitForWindow(argv[2]));
+        const bool written = writePng(image, argv[3]);
+        XDestroyImage(image);
+        return written ? 0 : 1;
+    }
+    std::fprintf(stderr,
+                 "usage: x11_probe where TITLE | drag X Y FILE... | pixel TITLE X Y | ink TITLE X Y W H | shot TITLE OUT.png"
+                 " | set-dpi DPI | resize TITLE W H | close TITLE | click TITLE X Y\n");
+    return 1;
+}

@@ -1,0 +1,37 @@
+# Sourced by the desktop tests: a private X server (Xvfb) on a free display
+# number, and clean-up of every process the test started when it ends.
+
+started_pids=()
+work=$(mktemp -d)
+
+cleanup() {
+  local pid
+  for pid in "${started_pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  for pid in "${started_pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+# Starts Xvfb at 1024 x 768 and exports DISPLAY. Xvfb picks a free display
+# number itself and writes it to the descriptor given by -displayfd.
+start_xvfb() {
+  exec {fd}<> <(:)
+  Xvfb -displayfd "$fd" -screen 0 1024x768x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
+  started_pids+=($!)
+  local number=""
+  for _ in $(seq 100); do
+    read -r -t 0.1 -u "$fd" number && break
+  done
+  [[ -n "$number" ]] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+  export DISPLAY=":$number"
+}
+
+# Starts a program in the background with its output in $work/NAME.out and .err.
+start_program() {
+  local name=$1; shift
+  "$@" >"$work/$name.out" 2>"$work/$name.err" &
+  started_pids+=($!)
+  program_pid=$!
+}
