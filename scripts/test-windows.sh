@@ -56,9 +56,19 @@ wineboot >/dev/null 2>&1
 
 python3 tests/windows/wine_cli_test.py build/cli/stegdrop build-windows/cli/stegdrop.exe \
   build-windows/wine-cli-test
+# Dragging files onto the window (with the desktop tests' XDND drag source)
+# is left out unless asked for: the toolkit copies a dropped file list into a
+# shell file data object (shell32 ordinal 740), which Debian 12's wine (8.0)
+# does not have, so under it every drop ends in the error box.
+probe=()
+if [[ ${STEGDROP_WINE_DROPS:-} == 1 && -x build/tests/desktop/x11_probe ]]; then
+  probe=(build/tests/desktop/x11_probe build/cli/stegdrop)
+else
+  echo "windows: dropping files on the window under wine is skipped: wine 8 has no SHCreateFileDataObject" \
+    "(shell32 ordinal 740), which the toolkit needs; STEGDROP_WINE_DROPS=1 runs it anyway"
+fi
 python3 tests/windows/wine_window_test.py build-windows/app/Webbzes_Fjnrwtleqgrlb.exe \
-  build-windows/wine-window-test build-windows/window-wine.png
-echo "windows: dragging files onto the window under wine is not tested yet (no X11 drag source in the tree)"
+  build-windows/wine-window-test build-windows/window-wine.png "${probe[@]}"
 
 echo "windows: stegdrop.exe $(stat -c %s build-windows/cli/stegdrop.exe) bytes," \
   "Webbzes_Fjnrwtleqgrlb.exe $(stat -c %s build-windows/app/Webbzes_Fjnrwtleqgrlb.exe) bytes;" \
