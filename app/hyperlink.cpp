@@ -1,8 +1,5 @@
 #include "app/hyperlink.h"
 
-#include <cstdio>
-#include <cstdlib>
-
 #include "toolkit/bindings.h"
 #include "toolkit/winstr.h"
 
@@ -19,21 +16,7 @@ decltype(&::ShellExecuteW) boundShellExecute = nullptr;
 }  // namespace
 
 void bindHyperlinkModule() {
-    if (boundShellExecute != nullptr) return;
-    HMODULE shell = LoadLibraryA("shell32");
-    if (shell == nullptr) {
-        std::fprintf(stderr, "could not load: shell32\n");
-        std::fflush(stderr);
-        MessageBoxA(nullptr, "could not load: shell32", nullptr, MB_OK);
-        std::exit(1);
-    }
-    FARPROC address = findFunction(shell, "ShellExecuteW");
-    if (address == nullptr) {
-        std::fprintf(stderr, "could not import: ShellExecuteW\n");
-        std::fflush(stderr);
-        std::exit(1);
-    }
-    boundShellExecute = reinterpret_cast<decltype(&::ShellExecuteW)>(reinterpret_cast<void (*)()>(address));
+    if (boundShellExecute == nullptr) bindFunction(boundShellExecute, "shell32", "ShellExecuteW");
 }
 
 std::shared_ptr<wHyperlink> wHyperlink::create(wWindow& parent, int id, std::string_view text, std::string_view url,

@@ -20,9 +20,6 @@ constexpr std::string_view kHomeLinkUrl = "https://stegdrop.example/";
 constexpr std::string_view kSupportLinkText = "support@stegdrop.example";
 constexpr std::string_view kSupportLinkUrl = "mailto:support@stegdrop.example";
 
-constexpr DWORD kCentreImage = 0x0200;  // SS_CENTERIMAGE: vertically centred
-constexpr DWORD kRightAligned = 0x0002; // SS_RIGHT
-
 solver::Expression term(const solver::Variable& variable) { return solver::Term(variable); }
 
 // left = right, as a required equality.
@@ -91,11 +88,11 @@ void buildMainWindow(MainWindow& window) {
     window.instructions->setValue(kInstructionText);
 
     window.homeLabel = wStaticText::create(*window.panel, 0, " Go home:", wDefault, wDefault, wDefault, wDefault,
-                                           kRightAligned | kCentreImage);
+                                           SS_RIGHT | SS_CENTERIMAGE);
     window.homeLink = wHyperlink::create(*window.panel, 0, kHomeLinkText, kHomeLinkUrl, wDefault, wDefault,
-                                         wDefault, wDefault, kCentreImage);
+                                         wDefault, wDefault, SS_CENTERIMAGE);
     window.supportLink = wHyperlink::create(*window.panel, 0, kSupportLinkText, kSupportLinkUrl, wDefault,
-                                            wDefault, wDefault, wDefault, kRightAligned | kCentreImage);
+                                            wDefault, wDefault, wDefault, SS_RIGHT | SS_CENTERIMAGE);
 
     window.homeLabel->setFont(wFont::create(9.5, 0, FW_NORMAL));
     for (wHyperlink* link : {window.homeLink.get(), window.supportLink.get()}) {
@@ -119,13 +116,6 @@ void layoutPanel(MainWindow& window) {
     if (!window.layout) createLayout(window);
     window.layout->resolve();
     window.layout->apply();
-}
-
-void sendFirstSize(MainWindow& window) {
-    RECT client{};
-    api::GetClientRect(window.frame->handle(), &client);
-    api::SendMessageW(window.frame->handle(), WM_SIZE, SIZE_RESTORED,
-                      MAKELPARAM(static_cast<WORD>(client.right), static_cast<WORD>(client.bottom)));
 }
 
 void handleDrop(wEvent& event) {

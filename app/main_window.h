@@ -50,13 +50,6 @@ void connectMainWindowEvents(MainWindow& window);
 // Lays the panel's controls out for its current size (the size handler).
 void layoutPanel(MainWindow& window);
 
-// Gives the frame the size notification Windows sends when a window is shown
-// for the first time, so that the status bar, the panel and the layout take
-// their places before the window is first painted. Called right after the
-// frame is shown (the status bar counts only once visible); without it the
-// first layout would wait for the user to resize the window.
-void sendFirstSize(MainWindow& window);
-
 // The drop handler: the dropped paths, read from a copy of the event's data,
 // go to the dispatcher.
 void handleDrop(toolkit::wEvent& event);

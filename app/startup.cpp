@@ -28,6 +28,8 @@ std::string ownProgramPath() {
     std::u16string path(260, u'\0');
     for (;;) {
         const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+        // Without its file name the program would run under an empty key.
+        if (length == 0) throw OSError("cannot read the program's own file name");
         // A full buffer may hold a cut path: try again with a larger one.
         if (length < path.size()) {
             path.resize(length);
@@ -50,7 +52,6 @@ void startProgram(MainWindow& window) {
     connectMainWindowEvents(window);
     window.frame->center(toolkit::wCenterBoth);
     window.frame->show();
-    sendFirstSize(window);
 }
 
 int runProgram() {

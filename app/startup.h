@@ -8,7 +8,8 @@
 namespace stegdrop {
 
 // The full path of the program's own executable file (GetModuleFileNameW),
-// as UTF-8 with U+FFFD for invalid sequences.
+// as UTF-8 with U+FFFD for invalid sequences. Raises OSError when the
+// system cannot give it.
 std::string ownProgramPath();
 
 // Everything before the message loop, in this order: binds the platform

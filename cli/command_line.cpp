@@ -1,12 +1,16 @@
 #include "cli/command_line.h"
 
+#include <filesystem>
 #include <optional>
+#include <system_error>
 
 #include "dispatch/dropped_files.h"
 #include "dispatch/result_line.h"
 #include "engine/app_key.h"
+#include "engine/capacity.h"
 #include "engine/operations.h"
 #include "runtime/errors.h"
+#include "runtime/files.h"
 
 namespace stegdrop {
 namespace {
@@ -20,26 +24,62 @@ constexpr const char* kUsage =
     "  hide CARRIER SECRET   hide SECRET in the PNG image CARRIER; writes out-CARRIER beside it\n"
     "  reveal IMAGE          write the file hidden in IMAGE as out-NAME beside it\n"
     "  check IMAGE           say whether IMAGE holds hidden data (payload / no payload)\n"
+    "  capacity IMAGE        how large a secret IMAGE can take, stored plain and enciphered\n"
     "  drop PATH...          do what dropping these paths on the window does\n"
     "\n"
     "options:\n"
     "  --key KEY             run as if the program file were named KEY: payloads are\n"
     "                        RC4-enciphered under KEY (without it they are stored plain)\n"
+    "  --name NAME           capacity: for a secret file named NAME (default: a name of\n"
+    "                        255 bytes, the longest most file systems allow)\n"
     "  --help                show this text\n"
+    "  --version             show the program's name and version\n"
     "\n"
     "exit status: 0 success (check: payload), 1 failure (check: no payload),\n"
-    "             2 usage error, 3 unexpected error\n";
+    "             2 usage error or an input file missing or unreadable, 3 unexpected error\n";
 
+// The longest file name most file systems allow, in bytes.
+constexpr std::uint64_t kLongestCommonName = 255;
+
+// The command line is wrong: one line, with a hint.
 struct UsageError {
     std::string message;
+};
+
+// An input file is missing or cannot be read: the user's error, not a failure
+// of the job.
+struct InputError {
+    std::string path;
+    std::string problem;
 };
 
 struct Invocation {
     std::string command;
     std::vector<std::string> operands;
     std::optional<std::string> key;
+    std::optional<std::string> name;
     bool help = false;
+    bool version = false;
 };
+
+// The value of "--option VALUE" or "--option=VALUE" at args[i]; moves i past
+// it. Empty values are refused.
+std::string optionValue(const std::vector<std::string>& args, std::size_t& i, std::string_view option) {
+    const std::string& arg = args[i];
+    std::string value;
+    if (arg == option) {
+        if (i + 1 == args.size()) throw UsageError{std::string(option) + " needs a value"};
+        value = args[++i];
+    } else {
+        value = arg.substr(option.size() + 1);
+    }
+    if (value.empty()) throw UsageError{std::string(option) + " must not be empty"};
+    return value;
+}
+
+bool isOption(const std::string& arg, std::string_view option) {
+    return arg == option || arg.rfind(std::string(option) + "=", 0) == 0;
+}
 
 Invocation parse(const std::vector<std::string>& args) {
     Invocation call;
@@ -50,16 +90,12 @@ Invocation parse(const std::vector<std::string>& args) {
             optionsEnded = true;
         } else if (!optionsEnded && (arg == "--help" || arg == "-h")) {
             call.help = true;
-        } else if (!optionsEnded && (arg == "--key" || arg.rfind("--key=", 0) == 0)) {
-            std::string key;
-            if (arg == "--key") {
-                if (i + 1 == args.size()) throw UsageError{"--key needs a value"};
-                key = args[++i];
-            } else {
-                key = arg.substr(6);
-            }
-            if (key.empty()) throw UsageError{"the key must not be empty"};
-            call.key = key;
+        } else if (!optionsEnded && arg == "--version") {
+            call.version = true;
+        } else if (!optionsEnded && isOption(arg, "--key")) {
+            call.key = optionValue(args, i, "--key");
+        } else if (!optionsEnded && isOption(arg, "--name")) {
+            call.name = optionValue(args, i, "--name");
         } else if (!optionsEnded && arg.size() > 1 && arg[0] == '-') {
             throw UsageError{"unknown option: " + arg};
         } else if (call.command.empty()) {
@@ -68,35 +104,86 @@ Invocation parse(const std::vector<std::string>& args) {
             call.operands.push_back(arg);
         }
     }
+    if (call.name && call.command != "capacity") throw UsageError{"--name goes with capacity only"};
     return call;
 }
 
 void expectOperands(const Invocation& call, std::size_t count, const char* names) {
-    if (call.operands.size() != count)
-        throw UsageError{call.command + " takes " + names};
+    if (call.operands.size() != count) throw UsageError{call.command + " takes " + names};
 }
 
-int run(const Invocation& call, std::ostream& out) {
+// Each input must be a file the operations can read.
+void requireReadable(const std::vector<std::string>& paths) {
+    for (const std::string& path : paths)
+        if (std::string problem = readProblem(path); !problem.empty()) throw InputError{path, problem};
+}
+
+// A dropped path need only exist: the window is handed folders too.
+void requireExisting(const std::vector<std::string>& paths) {
+    for (const std::string& path : paths) {
+        std::error_code error;
+        // Paths are UTF-8; as char8_t they mean that on Windows too, where a
+        // plain string would be taken in the ANSI code page.
+        if (!std::filesystem::exists(std::u8string(path.begin(), path.end()), error))
+            throw InputError{path, error ? error.message() : "No such file or directory"};
+    }
+}
+
+void printCapacity(const std::string& path, const CarrierCapacity& carrier, const std::optional<std::string>& name,
+                   std::ostream& out) {
+    auto line = [&](const char* label, const SecretCapacity& capacity) {
+        out << "  " << label << capacity.largest() << " bytes (file size allows " << capacity.byFileSize
+            << ", pixels allow " << capacity.byPixels << ")\n";
+    };
+    out << path << ": " << carrier.width << " x " << carrier.height << " pixels, " << carrier.fileSize
+        << " bytes\n";
+    if (name)
+        out << "largest secret named " << *name << " (" << name->size() << " bytes):\n";
+    else
+        out << "largest secret, with a name of " << kLongestCommonName << " bytes:\n";
+    line("plain:      ", carrier.plain);
+    line("enciphered: ", carrier.enciphered);
+    if (carrier.holdsPayload) out << "it already holds hidden data: a drop refuses it as a carrier\n";
+}
+
+int run(const Invocation& call, std::ostream& out, std::ostream& err) {
     setAppKey(call.key ? *call.key : std::string(kDefaultKey));
     // hide, reveal and check print each reported text as it is.
     Reporter print = [&out](std::string_view text) { out << text << '\n' << std::flush; };
 
     if (call.command == "hide") {
         expectOperands(call, 2, "CARRIER SECRET");
+        requireReadable(call.operands);
         return hideFile(call.operands[0], call.operands[1], print) ? kExitSuccess : kExitFailure;
     }
     if (call.command == "reveal") {
         expectOperands(call, 1, "IMAGE");
+        requireReadable(call.operands);
         return revealFile(call.operands[0], print) ? kExitSuccess : kExitFailure;
     }
     if (call.command == "check") {
         expectOperands(call, 1, "IMAGE");
+        requireReadable(call.operands);
         bool found = isStegoImage(call.operands[0], print);
         out << (found ? "payload" : "no payload") << '\n';
         return found ? kExitSuccess : kExitFailure;
     }
+    if (call.command == "capacity") {
+        expectOperands(call, 1, "IMAGE");
+        requireReadable(call.operands);
+        const std::string& path = call.operands[0];
+        const std::uint64_t nameBytes = call.name ? call.name->size() : kLongestCommonName;
+        try {
+            printCapacity(path, carrierCapacity(path, nameBytes), call.name, out);
+            return kExitSuccess;
+        } catch (const Error& e) {
+            err << "stegdrop: " << path << ": " << e.message() << '\n';
+            return kExitFailure;
+        }
+    }
     if (call.command == "drop") {
         if (call.operands.empty()) throw UsageError{"drop takes at least one PATH"};
+        requireExisting(call.operands);
         // drop prints whole result lines, as the status bar shows them.
         std::string lastLine;
         setResultLineSink([&](const std::string& line) {
@@ -121,9 +208,16 @@ int runCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
             out << kUsage;
             return kExitSuccess;
         }
-        return run(call, out);
+        if (call.version) {
+            out << "stegdrop " << STEGDROP_VERSION << '\n';
+            return kExitSuccess;
+        }
+        return run(call, out, err);
     } catch (const UsageError& e) {
-        err << "stegdrop: " << e.message << "\n\n" << kUsage;
+        err << "stegdrop: " << e.message << " (see 'stegdrop --help')\n";
+        return kExitUsage;
+    } catch (const InputError& e) {
+        err << "stegdrop: " << e.path << ": " << e.problem << '\n';
         return kExitUsage;
     } catch (const std::exception& e) {
         err << "Error: unhandled exception: " << describeError(e) << '\n';

@@ -11,7 +11,7 @@ namespace stegdrop {
 enum ExitCode : int {
     kExitSuccess = 0,    // the job succeeded / "payload"
     kExitFailure = 1,    // the job reported a failure / "no payload"
-    kExitUsage = 2,      // the command line is wrong
+    kExitUsage = 2,      // the command line is wrong, or an input file missing or unreadable
     kExitException = 3,  // an error the window would show in its error box
 };
 

@@ -1,7 +1,7 @@
 #include <iostream>
 
 #include "cli/command_line.h"
-#include "image/report_line.h"
+#include "runtime/diagnostics.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -16,7 +16,7 @@ namespace {
 
 int runTool(const std::vector<std::string>& args) {
     // Standard output is for results; the PNG codec's diagnostics go beside them.
-    stegdrop::setCodecMessageStream(stderr);
+    stegdrop::setDiagnosticStream(stderr);
     return stegdrop::runCommandLine(args, std::cout, std::cerr);
 }
 

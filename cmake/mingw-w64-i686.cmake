@@ -5,8 +5,9 @@ set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR i686)
 
 set(STEGDROP_MINGW_TRIPLET i686-w64-mingw32)
-set(CMAKE_C_COMPILER ${STEGDROP_MINGW_TRIPLET}-gcc)
-set(CMAKE_CXX_COMPILER ${STEGDROP_MINGW_TRIPLET}-g++)
+# The POSIX thread model, for std::thread (PNG save deflates in parallel).
+set(CMAKE_C_COMPILER ${STEGDROP_MINGW_TRIPLET}-gcc-posix)
+set(CMAKE_CXX_COMPILER ${STEGDROP_MINGW_TRIPLET}-g++-posix)
 set(CMAKE_RC_COMPILER ${STEGDROP_MINGW_TRIPLET}-windres)
 
 # Target libraries and headers: Debian's mingw-w64 tree (zlib included) and

@@ -2,6 +2,7 @@
 
 #include "dispatch/result_line.h"
 #include "engine/operations.h"
+#include "runtime/ascii.h"
 #include "runtime/errors.h"
 #include "runtime/files.h"
 #include "runtime/paths.h"
@@ -11,13 +12,6 @@ namespace {
 
 // Each accepted extension, lower case with its dot, between vertical bars.
 constexpr std::string_view kAcceptedExtensions = "|.png|";
-
-std::string asciiLower(std::string_view text) {
-    std::string lower(text);
-    for (char& c : lower)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return lower;
-}
 
 void handleOne(const std::string& path) {
     if (isPngPath(path))
@@ -44,11 +38,14 @@ void handleTwo(const std::string& first, const std::string& second) {
         report("Please provide a valid image to hide data");
         return;
     }
-    if (isStegoImage(carrier, report)) {
+    // The stego test's image goes on to the hide, which uses it only while
+    // the carrier's file is unchanged: one decode per drop.
+    std::optional<LoadedCarrier> loaded;
+    if (isStegoImage(carrier, report, loaded)) {
         report("Don't use a encoded image: " + std::string(lastComponent(carrier)));
         return;
     }
-    hideFile(carrier, secret, report);
+    hideFile(carrier, secret, report, std::move(loaded));
 }
 
 }  // namespace

@@ -17,7 +17,7 @@ const std::string& appKey();
 // name, by the command-line tool from --key).
 void setAppKey(std::string key);
 
-// The key a program file name gives: "C:\tools\Secret.exe" -> "Secret".
+// The key a program file name gives: "/opt/tools/Secret.exe" -> "Secret".
 std::string keyFromProgramPath(std::string_view programPath);
 
 // Byte-for-byte equality with the default key (case-sensitive).

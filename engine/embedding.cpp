@@ -1,5 +1,6 @@
 #include "engine/embedding.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "runtime/errors.h"
@@ -29,22 +30,66 @@ void embedPayload(Image& image, std::string_view payload) {
     embedByte(pixel, 0);
 }
 
-std::string extractPayload(const Image& image, std::string_view endMarker) {
-    std::size_t pixels = image.data.size() / 4;
-    std::string stream(pixels, '\0');
-    const std::uint8_t* in = image.data.data();
-    auto* out = reinterpret_cast<std::uint8_t*>(stream.data());
-    // Written so the compiler can vectorise it: four independent masks a pixel.
-    for (std::size_t i = 0; i < pixels; ++i, in += 4) {
-        out[i] = static_cast<std::uint8_t>((in[0] & 3) | ((in[1] & 3) << 2) |
-                                           ((in[2] & 3) << 4) | ((in[3] & 3) << 6));
-    }
+namespace {
 
-    std::size_t end = stream.find(endMarker);
-    if (end == std::string::npos || end == 0) return {};
-    stream.resize(end);
-    stream.shrink_to_fit();
+// One byte from each of `pixels` pixels; written so the compiler can
+// vectorise it: four independent masks a pixel.
+void extractBytes(const std::uint8_t* in, std::size_t pixels, std::uint8_t* out) {
+    for (std::size_t i = 0; i < pixels; ++i, in += 4)
+        out[i] = static_cast<std::uint8_t>((in[0] & 3) | ((in[1] & 3) << 2) | ((in[2] & 3) << 4) |
+                                           ((in[3] & 3) << 6));
+}
+
+}  // namespace
+
+std::string extractPayload(const Image& image, std::string_view endMarker) {
+    // First find the marker keeping nothing, then read only the bytes before
+    // it: an image without a payload costs no copy of its stream.
+    const std::size_t pixels = image.data.size() / 4;
+    PayloadReader finder(endMarker, false);
+    constexpr std::size_t kStep = 64 * 1024;
+    for (std::size_t at = 0; at < pixels && !finder.markerFound(); at += kStep)
+        finder.addPixels(image.data.data() + at * 4, std::min(kStep, pixels - at));
+    if (!finder.holdsPayload()) return {};
+    std::string stream(finder.markerAt(), '\0');
+    extractBytes(image.data.data(), stream.size(), reinterpret_cast<std::uint8_t*>(stream.data()));
     return stream;
+}
+
+PayloadReader::PayloadReader(std::string_view endMarker, bool keepBytes)
+    : marker_(endMarker), keepBytes_(keepBytes), found_(endMarker.empty()) {}
+
+void PayloadReader::addPixels(const std::uint8_t* rgba, std::size_t pixels) {
+    if (found_) {
+        consumed_ += pixels;
+        return;
+    }
+    const std::size_t base = consumed_ - bytes_.size();  // stream index of bytes_[0]
+    const std::size_t old = bytes_.size();
+    bytes_.resize(old + pixels);
+    extractBytes(rgba, pixels, reinterpret_cast<std::uint8_t*>(bytes_.data()) + old);
+    consumed_ += pixels;
+
+    // A marker may straddle the bytes read before and those just added.
+    const std::size_t overlap = marker_.size() - 1;
+    const std::size_t from = old > overlap ? old - overlap : 0;
+    const std::size_t at = bytes_.find(marker_, from);
+    if (at != std::string::npos) {
+        found_ = true;
+        markerAt_ = base + at;
+        if (keepBytes_)
+            bytes_.resize(at);
+        else
+            bytes_.clear();
+    } else if (!keepBytes_ && bytes_.size() > overlap) {
+        bytes_.erase(0, bytes_.size() - overlap);
+    }
+}
+
+std::string PayloadReader::takePayload() {
+    if (!keepBytes_ || !holdsPayload()) return {};
+    bytes_.shrink_to_fit();
+    return std::move(bytes_);
 }
 
 }  // namespace stegdrop

@@ -4,6 +4,7 @@
 // bits of every channel keep the image's own values.
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -22,5 +23,34 @@ void embedPayload(Image& image, std::string_view payload);
 // Reads one byte from every pixel and returns the bytes before the first
 // occurrence of endMarker; empty when it is absent or at the very start.
 std::string extractPayload(const Image& image, std::string_view endMarker);
+
+// extractPayload over pixels handed over in order, a row at a time, so the
+// whole image need not be held. With keepBytes false only the place of the
+// end marker is sought and no more than the marker's length is kept.
+class PayloadReader {
+public:
+    PayloadReader(std::string_view endMarker, bool keepBytes);
+
+    void addPixels(const std::uint8_t* rgba, std::size_t pixels);
+
+    // Whether the end marker was found, and where in the stream it begins.
+    bool markerFound() const { return found_; }
+    std::size_t markerAt() const { return markerAt_; }
+
+    // Whether the end marker was found after at least one byte: exactly when
+    // extractPayload would give a non-empty result.
+    bool holdsPayload() const { return found_ && markerAt_ > 0; }
+
+    // What extractPayload gives for the pixels added (keepBytes true only).
+    std::string takePayload();
+
+private:
+    std::string marker_;
+    bool keepBytes_;
+    bool found_ = false;
+    std::size_t markerAt_ = 0;  // index of the marker in the whole stream, once found
+    std::size_t consumed_ = 0;  // stream bytes read so far
+    std::string bytes_;         // the stream so far, or with keepBytes false its tail
+};
 
 }  // namespace stegdrop

@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "engine/app_key.h"
+#include "engine/capacity.h"
 #include "engine/embedding.h"
 #include "engine/operations.h"
 #include "engine/payload.h"
@@ -25,6 +26,11 @@ std::string carrierTooSmallText(std::uint64_t need) {
 }  // namespace
 
 bool hideFile(const std::string& carrierPath, const std::string& secretPath, const Reporter& report) {
+    return hideFile(carrierPath, secretPath, report, std::nullopt);
+}
+
+bool hideFile(const std::string& carrierPath, const std::string& secretPath, const Reporter& report,
+              std::optional<LoadedCarrier> loaded) {
     std::string secretName(lastComponent(secretPath));
     std::string outputName = "out-" + std::string(lastComponent(carrierPath));
     std::string outputPath = siblingPath(carrierPath, outputName);
@@ -41,24 +47,36 @@ bool hideFile(const std::string& carrierPath, const std::string& secretPath, con
         return false;
     }
 
-    std::string payload = buildPayload(secretName, content, appKey());
-    content.clear();
-    content.shrink_to_fit();
-
     // The capacity rule looks at the carrier's file size, not its pixels; a
     // size that cannot be read escapes (the dispatcher read it a moment ago).
-    std::uint64_t need = 4 * static_cast<std::uint64_t>(payload.size()) + 31;
+    // The payload's length is known before it is built, so a secret far too
+    // large for the carrier is refused without building it.
+    std::uint64_t need =
+        carrierFileSizeNeeded(payloadLength(secretName.size(), content.size(), !isDefaultKey(appKey())));
     if (fileSize(carrierPath) < need) {
         report(carrierTooSmallText(need));
         return false;
     }
 
+    std::string payload = buildPayload(secretName, content, appKey());
+    content.clear();
+    content.shrink_to_fit();
+
+    // The image decoded earlier serves only while the file is unchanged;
+    // otherwise it goes before the file is decoded again.
     Image image;
-    try {
-        image = load(carrierPath);
-    } catch (const Error& e) {
-        report("file path can only be in English - el " + e.message());
-        return false;
+    if (loaded && loaded->stamp.settled && loaded->path == carrierPath &&
+        stampOfPath(carrierPath) == loaded->stamp) {
+        image = std::move(loaded->image);
+        loaded.reset();
+    } else {
+        loaded.reset();
+        try {
+            image = load(carrierPath);
+        } catch (const Error& e) {
+            report("file path can only be in English - el " + e.message());
+            return false;
+        }
     }
 
     // A small image in a large file passes the size rule; refuse it here

@@ -7,16 +7,36 @@
 // vanished carrier) are not reported: they escape as exceptions.
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
+
+#include "image/image.h"
+#include "runtime/file_stamp.h"
 
 namespace stegdrop {
 
 using Reporter = std::function<void(std::string_view text)>;
 
+// A carrier image decoded by the stego test and kept for the hide that
+// follows it, so that a drop decodes the carrier once.
+struct LoadedCarrier {
+    std::string path;
+    Image image;
+    FileStamp stamp;  // the file as it was when opened to be decoded
+};
+
 // Hides the secret file in the carrier image and writes the stego image
 // "out-" + carrier name beside the carrier. Result "Result: out-<name>".
 bool hideFile(const std::string& carrierPath, const std::string& secretPath, const Reporter& report);
+
+// hideFile with the carrier's image taken from `loaded` instead of decoding
+// the file again, when the path still names the very file that was decoded,
+// provably unchanged (an equal stamp, and a settled one). Otherwise, or with
+// nothing loaded, it decodes as above, so every result is the one the plain
+// hideFile gives.
+bool hideFile(const std::string& carrierPath, const std::string& secretPath, const Reporter& report,
+              std::optional<LoadedCarrier> loaded);
 
 // Writes the file hidden in the image as "out-" + its stored name beside the
 // image. Result "Result: out-<stored name>".
@@ -26,5 +46,9 @@ bool revealFile(const std::string& imagePath, const Reporter& report);
 // the key. A load failure is reported and answers false, so the hide
 // operation that follows reports the failure in its own words.
 bool isStegoImage(const std::string& imagePath, const Reporter& report);
+
+// isStegoImage that keeps the decoded image in `carrier` when it answers
+// false after a successful load; `carrier` is left empty otherwise.
+bool isStegoImage(const std::string& imagePath, const Reporter& report, std::optional<LoadedCarrier>& carrier);
 
 }  // namespace stegdrop

@@ -1,3 +1,5 @@
+#include <cstdio>
+
 #include "engine/app_key.h"
 #include "engine/embedding.h"
 #include "engine/operations.h"
@@ -10,15 +12,35 @@
 namespace stegdrop {
 namespace {
 
-// A stored name is joined to the image's folder as it is, so it must name a
-// file in that folder: no separators, no drive ("C:x"), no "." or "..", and
-// no NUL, which would cut the path short.
+bool isControl(char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; }
+
+// A stored name is untrusted data joined to the image's folder as it is, so
+// it must name a file in that folder: no separators, no drive ("C:x"), no "."
+// or "..". Nor may it hold control characters: a NUL would cut the path and
+// the status bar short, and escape sequences would reach a terminal.
 bool isSafeFileName(std::string_view name) {
     if (name == "." || name == "..") return false;
-    if (name.find_first_of(std::string_view("/\\\0", 3)) != std::string_view::npos) return false;
+    if (name.find_first_of("/\\") != std::string_view::npos) return false;
+    for (char c : name)
+        if (isControl(c)) return false;
     bool drive = name.size() >= 2 && name[1] == ':' &&
                  ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z'));
     return !drive;
+}
+
+// The name as it may be shown: control characters as \xHH.
+std::string printableName(std::string_view name) {
+    std::string shown;
+    for (char c : name) {
+        if (isControl(c)) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\x%02X", static_cast<unsigned char>(c));
+            shown += escaped;
+        } else {
+            shown += c;
+        }
+    }
+    return shown;
 }
 
 }  // namespace
@@ -26,16 +48,17 @@ bool isSafeFileName(std::string_view name) {
 bool revealFile(const std::string& imagePath, const Reporter& report) {
     std::string imageName(lastComponent(imagePath));
 
-    Image image;
+    // The pixels are read once, in order, as they are decoded: only the
+    // payload's bytes are kept, never the whole image.
+    PayloadReader reader(kEndMarker, true);
     try {
-        image = load(imagePath);
+        loadRows(imagePath, [&](const std::uint8_t* rgba, std::uint32_t width) { reader.addPixels(rgba, width); });
     } catch (const Error& e) {
         report("Path and file name can only be in English - dl " + e.message());
         return false;
     }
 
-    std::string stream = extractPayload(image, kEndMarker);
-    image = Image{};  // the pixels are no longer needed; release them early
+    std::string stream = reader.takePayload();
     if (stream.empty()) {
         report("Not a encrypted image: " + imageName);
         return false;
@@ -54,7 +77,7 @@ bool revealFile(const std::string& imagePath, const Reporter& report) {
     }
 
     if (!isSafeFileName(parsed.fileName)) {
-        report("Unsafe hidden file name: " + parsed.fileName);
+        report("Unsafe hidden file name: " + printableName(parsed.fileName));
         return false;
     }
     std::string outputName = "out-" + parsed.fileName;
@@ -74,14 +97,29 @@ bool revealFile(const std::string& imagePath, const Reporter& report) {
 }
 
 bool isStegoImage(const std::string& imagePath, const Reporter& report) {
-    Image image;
+    PayloadReader finder(kEndMarker, false);
     try {
-        image = load(imagePath);
+        loadRows(imagePath, [&](const std::uint8_t* rgba, std::uint32_t width) { finder.addPixels(rgba, width); });
     } catch (const Error& e) {
         report("Path and file name can only be in English - " + e.message());
         return false;
     }
-    return !extractPayload(image, kEndMarker).empty();
+    return finder.holdsPayload();
+}
+
+bool isStegoImage(const std::string& imagePath, const Reporter& report, std::optional<LoadedCarrier>& carrier) {
+    carrier.reset();
+    LoadedCarrier loaded;
+    try {
+        loaded.image = load(imagePath, loaded.stamp);
+    } catch (const Error& e) {
+        report("Path and file name can only be in English - " + e.message());
+        return false;
+    }
+    if (!extractPayload(loaded.image, kEndMarker).empty()) return true;
+    loaded.path = imagePath;
+    carrier = std::move(loaded);
+    return false;
 }
 
 }  // namespace stegdrop

@@ -2,10 +2,12 @@
 // The image record: a PNG file's path and its pixels as 8-bit RGBA.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "runtime/errors.h"
+#include "runtime/file_stamp.h"
 
 namespace stegdrop {
 
@@ -36,6 +38,18 @@ struct Image {
 // PNGError when it is not a valid PNG image; in that case the decoder's
 // message is also printed as one line on standard output.
 Image load(const std::string& path);
+
+// load, also giving the stamp of the file as it was opened, so a caller that
+// keeps the image can tell later whether the file still holds it.
+Image load(const std::string& path, FileStamp& stamp);
+
+// Receives the rows of an image from the top: `width` RGBA pixels each.
+using RowSink = std::function<void(const std::uint8_t* rgba, std::uint32_t width)>;
+
+// Decodes like load, with the same checks and errors, but hands the rows to
+// `sink` one at a time instead of keeping them, for callers that read the
+// pixels once in order. A failure may come after some rows were handed on.
+void loadRows(const std::string& path, const RowSink& sink);
 
 // Writes the image to image.filePath as a PNG file whose colour type and bit
 // depth are the smallest that hold data without loss. data is read as

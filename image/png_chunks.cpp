@@ -7,6 +7,7 @@
 
 #include <zlib.h>
 
+#include "image/big_endian.h"
 #include "image/image.h"
 
 namespace stegdrop::png {
@@ -30,15 +31,6 @@ constexpr std::uint32_t IHDR = tag("IHDR"), PLTE = tag("PLTE"), IDAT = tag("IDAT
                         sPLT = tag("sPLT"), sRGB = tag("sRGB"), tIME = tag("tIME"),
                         acTL = tag("acTL"), fcTL = tag("fcTL"), fdAT = tag("fdAT");
 
-std::uint32_t be32(const std::uint8_t* p) {
-    return std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 | p[3];
-}
-std::uint16_t be16(const std::uint8_t* p) { return std::uint16_t(p[0] << 8 | p[1]); }
-
-void putBe32(std::vector<std::uint8_t>& out, std::uint32_t v) {
-    out.insert(out.end(), {std::uint8_t(v >> 24), std::uint8_t(v >> 16), std::uint8_t(v >> 8), std::uint8_t(v)});
-}
-
 // A chunk type for messages: its four letters, or hex when they are not text.
 std::string typeName(std::uint32_t type) {
     std::string name;
@@ -57,11 +49,11 @@ std::string typeName(std::uint32_t type) {
 // Appends a whole chunk (length, type, data, CRC) to `out`.
 void appendChunk(std::vector<std::uint8_t>& out, std::uint32_t type, const std::uint8_t* data,
                  std::uint32_t size) {
-    putBe32(out, size);
+    appendBe32(out, size);
     std::size_t typeAt = out.size();
-    putBe32(out, type);
+    appendBe32(out, type);
     out.insert(out.end(), data, data + size);
-    putBe32(out, std::uint32_t(crc32(0, out.data() + typeAt, 4 + size)));
+    appendBe32(out, std::uint32_t(crc32(0, out.data() + typeAt, 4 + size)));
 }
 
 // Adam7: first column and row of each pass, and their steps.
@@ -85,6 +77,27 @@ public:
     Inflater& operator=(const Inflater&) = delete;
 
     bool finished() const { return finished_; }
+
+    // Pull mode: input is handed over with give() and output taken with
+    // take(), which returns how many bytes it wrote (0 when it needs input).
+    bool hasInput() const { return stream_.avail_in > 0; }
+    void give(const std::uint8_t* in, std::size_t size) {
+        stream_.next_in = const_cast<Bytef*>(in);
+        stream_.avail_in = uInt(size);
+    }
+    std::size_t take(std::uint8_t* out, std::size_t size) {
+        if (finished_) return 0;
+        stream_.next_out = out;
+        stream_.avail_out = uInt(size);
+        int status = inflate(&stream_, Z_NO_FLUSH);
+        if (status == Z_STREAM_END)
+            finished_ = true;
+        else if (status != Z_OK && status != Z_BUF_ERROR)
+            throw PNGError(what_ + ": " + (stream_.msg ? stream_.msg : "invalid compressed data"));
+        return size - stream_.avail_out;
+    }
+    // The Adler-32 of everything inflated so far.
+    std::uint32_t adler() const { return std::uint32_t(stream_.adler); }
 
     // Inflates `size` bytes, handing each piece of output to sink(data, n).
     // Input left over after the end of the zlib stream is an error.
@@ -223,6 +236,27 @@ struct Animation {
     }
 };
 
+// The image data. The file's IDAT chunks are joined and inflated here, so
+// the zlib stream is checked to its very end (Adler-32 included) however the
+// file cuts it into chunks; libpng stops reading at the last row and would
+// leave a stream tail that sits in later chunks unread. libpng gets the rows
+// back as stored (uncompressed) deflate blocks, one IDAT chunk each.
+struct ImageData {
+    explicit ImageData(std::uint64_t bytes) : rowBytes(bytes) {}
+
+    Inflater inflater{"IDAT"};
+    std::uint64_t rowBytes;       // every row of every pass, filter bytes included
+    std::uint64_t served = 0;     // row bytes handed to libpng so far
+    std::uint64_t blockLeft = 0;  // row bytes left in the current stored block
+    bool inChunk = false;         // reading a file IDAT whose CRC is still to come
+};
+
+namespace {
+
+constexpr std::uint64_t kStoredBlockSize = 65535;
+
+}  // namespace
+
 ChunkStream::ChunkStream(std::FILE* file, std::uint64_t fileSize)
     : file_(file), fileSize_(fileSize), scratch_(kScratchSize) {}
 
@@ -328,15 +362,103 @@ void ChunkStream::readHead() {
                              h.bitDepth, h.colourType, 0, 0, h.interlace};
     appendChunk(pending_, IHDR, ihdr, 13);
     if (h.colourType == 3) appendChunk(pending_, PLTE, info_.palette.data(), std::uint32_t(info_.paletteSize * 3));
-    putBe32(pending_, bodyLeft_);
-    putBe32(pending_, IDAT);
     pendingPos_ = 0;
-    mode_ = Mode::ImageData;
+    imageData_ = std::make_unique<ImageData>(planRows(h, h.width, h.height).total);
+    imageData_->inChunk = true;
+    queueBlockStart(true);
 }
 
-void ChunkStream::setPending(const std::uint8_t* bytes, std::size_t size) {
-    pending_.assign(bytes, bytes + size);
+// Queues the head of the next stored block for libpng: its IDAT chunk header,
+// the zlib header before the first block, and the block header.
+void ChunkStream::queueBlockStart(bool first) {
+    ImageData& d = *imageData_;
+    const std::uint64_t size = std::min(kStoredBlockSize, d.rowBytes - d.served);
+    const bool last = d.served + size == d.rowBytes;
+    const auto length = std::uint32_t((first ? 2 : 0) + 5 + size + (last ? 4 : 0));
+    const auto n = std::uint16_t(size);
+    std::uint8_t head[15] = {std::uint8_t(length >> 24), std::uint8_t(length >> 16), std::uint8_t(length >> 8),
+                             std::uint8_t(length), 'I', 'D', 'A', 'T'};
+    std::size_t at = 8;
+    if (first) {
+        head[at++] = 0x78;
+        head[at++] = 0x01;
+    }
+    for (std::uint8_t byte : {std::uint8_t(last ? 1 : 0), std::uint8_t(n), std::uint8_t(n >> 8), std::uint8_t(~n),
+                              std::uint8_t(~n >> 8)})
+        head[at++] = byte;
+    pending_.insert(pending_.end(), head, head + at);
+    d.blockLeft = size;
+}
+
+// After a stored block: the Adler-32 if it was the last, the chunk's CRC
+// (libpng is told not to check it), then the next block or IEND.
+void ChunkStream::queueAfterBlock() {
+    ImageData& d = *imageData_;
+    const bool last = d.served == d.rowBytes;
+    std::uint8_t tail[20] = {};  // Adler-32, CRC, IEND
+    std::size_t size = 4;
+    if (last) {
+        const std::uint32_t adler = d.inflater.adler();
+        const std::uint8_t rest[20] = {std::uint8_t(adler >> 24), std::uint8_t(adler >> 16), std::uint8_t(adler >> 8),
+                                       std::uint8_t(adler), 0, 0, 0, 0, 0, 0, 0, 0, 'I', 'E', 'N', 'D',
+                                       0xAE, 0x42, 0x60, 0x82};
+        std::memcpy(tail, rest, sizeof rest);
+        size = sizeof rest;
+    }
+    pending_.assign(tail, tail + size);
     pendingPos_ = 0;
+    if (last)
+        imageServed_ = true;
+    else
+        queueBlockStart(false);
+}
+
+// Inflates the next `size` row bytes from the file's IDAT chunks.
+void ChunkStream::inflateRows(std::uint8_t* out, std::size_t size) {
+    Inflater& inflater = imageData_->inflater;
+    while (size > 0) {
+        if (inflater.finished()) fail("IDAT: not enough image data");
+        if (!inflater.hasInput() && !refillImageData()) fail("IDAT: not enough image data");
+        std::size_t got = inflater.take(out, size);
+        out += got;
+        size -= got;
+    }
+}
+
+// Gives the inflater the next piece of IDAT data, checking the chunks met
+// on the way. False when the file holds no more IDAT data.
+bool ChunkStream::refillImageData() {
+    ImageData& d = *imageData_;
+    while (bodyLeft_ == 0) {
+        if (d.inChunk) {
+            endChunk();
+            d.inChunk = false;
+        }
+        if (!nextChunk()) return false;
+        if (type_ == IDAT)
+            d.inChunk = true;
+        else
+            handleChunk();
+    }
+    std::size_t step = std::min<std::size_t>(bodyLeft_, scratch_.size());
+    readBody(scratch_.data(), step);
+    d.inflater.give(scratch_.data(), step);
+    return true;
+}
+
+// libpng has all the rows; the zlib stream must now end (the final block's
+// end, the Adler-32) with nothing after it, in whichever IDAT chunks hold it.
+void ChunkStream::finishImageData() {
+    ImageData& d = *imageData_;
+    while (!d.inflater.finished()) {
+        if (!d.inflater.hasInput() && !refillImageData()) fail("IDAT: the compressed image data is cut short");
+        std::uint8_t extra;
+        if (d.inflater.take(&extra, 1) > 0) fail("IDAT: more image data than the image holds");
+    }
+    if (d.inflater.hasInput() || (d.inChunk && bodyLeft_ > 0))
+        fail("IDAT: data after the end of the compressed stream");
+    if (d.inChunk) endChunk();
+    d.inChunk = false;
 }
 
 void ChunkStream::read(std::uint8_t* out, std::size_t size) {
@@ -347,54 +469,26 @@ void ChunkStream::read(std::uint8_t* out, std::size_t size) {
             pendingPos_ += step;
             out += step;
             size -= step;
-        } else if (mode_ == Mode::ImageData && bodyLeft_ > 0) {
-            std::size_t step = std::min<std::size_t>(size, bodyLeft_);
-            readBody(out, step);
+        } else if (imageData_->blockLeft > 0) {
+            std::size_t step = std::size_t(std::min<std::uint64_t>(size, imageData_->blockLeft));
+            inflateRows(out, step);
+            imageData_->blockLeft -= step;
+            imageData_->served += step;
             out += step;
             size -= step;
-        } else if (mode_ == Mode::ImageData) {
-            // The IDAT's data is done; libpng gets its CRC, which we check
-            // here (libpng is told not to).
-            std::uint8_t stored[4];
-            readRaw(stored, 4);
-            if (be32(stored) != crc_) fail("IDAT: CRC mismatch");
-            setPending(stored, 4);
-            mode_ = Mode::BetweenChunks;
-        } else if (mode_ == Mode::BetweenChunks) {
-            advanceToImageData();
+        } else if (!imageServed_) {
+            queueAfterBlock();
         } else {
             fail("unexpected end of image data");
         }
     }
 }
 
-// Checks chunks up to the next IDAT and queues its header for libpng, or an
-// IEND when there is none (libpng then reports the missing image data).
-void ChunkStream::advanceToImageData() {
-    while (nextChunk()) {
-        if (type_ == IDAT) {
-            pending_.clear();
-            putBe32(pending_, bodyLeft_);
-            putBe32(pending_, IDAT);
-            pendingPos_ = 0;
-            mode_ = Mode::ImageData;
-            return;
-        }
-        handleChunk();
-    }
-    static constexpr std::uint8_t kEnd[12] = {0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xAE, 0x42, 0x60, 0x82};
-    setPending(kEnd, sizeof kEnd);
-    mode_ = Mode::Ended;
-}
-
 void ChunkStream::readTail() {
-    if (mode_ == Mode::ImageData) {
-        if (bodyLeft_ > 0) fail("IDAT: data after the end of the image");
-        endChunk();
-    }
+    finishImageData();
     while (nextChunk()) {
         if (type_ == IDAT) {
-            if (bodyLeft_ > 0) fail("IDAT: data after the end of the image");
+            if (bodyLeft_ > 0) fail("IDAT: data after the end of the compressed stream");
             endChunk();
             continue;
         }

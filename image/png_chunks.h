@@ -7,7 +7,9 @@
 // iCCP if we asked for any conversion. So we walk the chunk stream ourselves,
 // check every chunk, and hand libpng a reduced stream holding only what it
 // needs to decode the pixels: the signature, IHDR, PLTE (palette images),
-// the IDAT chunks and an IEND. libpng then inflates and unfilters the rows.
+// the image data and an IEND. The image data is inflated here, so the whole
+// zlib stream is checked however it is cut into IDAT chunks, and reaches
+// libpng as stored deflate blocks; libpng unfilters the rows.
 //
 // Everything is read through the FILE as it goes; nothing past IEND is read.
 
@@ -47,6 +49,7 @@ struct PixelInfo {
 };
 
 struct Animation;
+struct ImageData;
 
 // Reads one PNG file chunk by chunk. Every method throws PNGError with a
 // message naming the chunk at fault.
@@ -70,8 +73,6 @@ public:
     void readTail();
 
 private:
-    enum class Mode { ImageData, BetweenChunks, Ended };
-
     bool nextChunk();
     void readRaw(void* out, std::size_t size);
     void readBody(void* out, std::size_t size);
@@ -94,8 +95,11 @@ private:
     void handleAnimationControl();
     void handleFrameControl();
     void handleFrameData();
-    void advanceToImageData();
-    void setPending(const std::uint8_t* bytes, std::size_t size);
+    void queueBlockStart(bool first);
+    void queueAfterBlock();
+    void inflateRows(std::uint8_t* out, std::size_t size);
+    bool refillImageData();
+    void finishImageData();
 
     std::FILE* file_;
     std::uint64_t fileSize_;
@@ -113,10 +117,12 @@ private:
     bool ended_ = false;
     std::unique_ptr<Animation> animation_;
 
-    // What libpng reads next: `pending_` first, then according to mode_.
+    // What libpng reads next: `pending_` first, then the rows of the
+    // current stored block; IEND once every row has been served.
+    std::unique_ptr<ImageData> imageData_;
     std::vector<std::uint8_t> pending_;
     std::size_t pendingPos_ = 0;
-    Mode mode_ = Mode::BetweenChunks;
+    bool imageServed_ = false;
 
     std::array<std::uint8_t, 1024> small_{};
     std::vector<std::uint8_t> scratch_;

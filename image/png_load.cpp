@@ -1,11 +1,9 @@
 // load: a PNG file of any colour type and bit depth into 8-bit RGBA.
 //
-// ChunkStream checks the chunks and feeds libpng a reduced stream; libpng
-// inflates and unfilters the rows with no transformation at all; the stored
+// ChunkStream checks the chunks, inflates the image data and feeds libpng a
+// reduced stream; libpng unfilters the rows with no transformation at all; the stored
 // samples are turned into RGBA here, so palette overflow, tRNS keys and
 // 16-bit samples follow our rules rather than libpng's.
-
-#include <sys/stat.h>
 
 #include <cstdio>
 #include <cstring>
@@ -16,16 +14,12 @@
 
 #include "image/image.h"
 #include "image/png_chunks.h"
-#include "image/report_line.h"
-#include "runtime/file_stream.h"
+#include "image/png_limits.h"
+#include "runtime/diagnostics.h"
+#include "runtime/files.h"
 
 namespace stegdrop {
 namespace {
-
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 
 // How stored samples become RGBA, prepared once per image.
 struct Converter {
@@ -133,8 +127,10 @@ struct DecodeJob {
     png::ChunkStream* stream;
     const Converter* converter;
     png::Header header;
-    std::uint8_t* pixels;  // width * height * 4 bytes
+    std::uint8_t* pixels;  // width * height * 4 bytes, or null when rows go to sink
     std::uint8_t* row;     // one stored row
+    std::uint8_t* rgbaRow; // one RGBA row, when rows go to sink
+    const RowSink* sink;
     char message[256];
 };
 
@@ -176,10 +172,9 @@ bool runDecoder(png_structp png, png_infop info, DecodeJob& job) {
     // Too much image data, or data after the end of the zlib stream, is an
     // error rather than a warning.
     png_set_benign_errors(png, 0);
-    // Our own size limit applies, not libpng's default 1000000 pixels a side.
-    png_set_user_limits(png, 0x7FFFFFFF, 0x7FFFFFFF);
-    // Accept zlib streams whose header understates the window they use.
-    png_set_option(png, PNG_MAXIMUM_INFLATE_WINDOW, PNG_OPTION_ON);
+    png::liftLibpngSizeLimits(png);
+    // ChunkStream has inflated the image data and checked its Adler-32.
+    png_set_option(png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
     // Indices past the palette are ours to handle.
     png_set_check_for_invalid_index(png, 0);
     png_read_info(png, info);
@@ -189,9 +184,10 @@ bool runDecoder(png_structp png, png_infop info, DecodeJob& job) {
     if (h.interlace == 0) {
         const bool direct = h.colourType == 6 && h.bitDepth == 8;
         for (std::uint32_t y = 0; y < h.height; ++y) {
-            std::uint8_t* out = job.pixels + y * stride;
+            std::uint8_t* out = job.sink ? job.rgbaRow : job.pixels + y * stride;
             png_read_row(png, direct ? out : job.row, nullptr);
             if (!direct) convertRow(*job.converter, job.row, h.width, out, 4);
+            if (job.sink) (*job.sink)(out, h.width);
         }
         return true;
     }
@@ -227,32 +223,41 @@ struct ReadStruct {
     ReadStruct& operator=(const ReadStruct&) = delete;
 };
 
-Image decode(std::FILE* file, std::uint64_t fileSize, const std::string& path) {
+// Decodes the file into an image, or, with a sink, row by row into the sink
+// (an interlaced image is decoded whole first, its passes spanning all rows).
+Image decode(std::FILE* file, std::uint64_t fileSize, const std::string& path, const RowSink* sink) {
     png::ChunkStream stream(file, fileSize);
     stream.readHead();
     const png::Header header = stream.pixelInfo().header;
 
+    png::checkImageBytes(header.width, header.height);
     const std::uint64_t bytes = std::uint64_t(header.width) * header.height * 4;
-    if (bytes > kMaxImageBytes)
-        throw PNGError("image too large: " + std::to_string(header.width) + " x " + std::to_string(header.height) +
-                       " pixels need " + std::to_string(bytes) + " bytes as RGBA, the limit is " +
-                       std::to_string(kMaxImageBytes) + " bytes");
 
     Image image;
-    std::vector<std::uint8_t> row;
+    std::vector<std::uint8_t> row, rgbaRow;
     const Converter converter = makeConverter(stream.pixelInfo());
+    const bool byRows = sink && header.interlace == 0;
     try {
-        image.data.resize(std::size_t(bytes));
+        if (byRows)
+            rgbaRow.resize(std::size_t(header.width) * 4);
+        else
+            image.data.resize(std::size_t(bytes));
         row.resize(std::size_t(png::rowBytes(header, header.width)));
     } catch (const std::bad_alloc&) {
         throw PNGError("not enough memory for a " + std::to_string(header.width) + " x " +
                        std::to_string(header.height) + " image");
     }
 
-    DecodeJob job{&stream, &converter, header, image.data.data(), row.data(), {}};
+    DecodeJob job{&stream, &converter, header, image.data.data(), row.data(), rgbaRow.data(),
+                  byRows ? sink : nullptr, {}};
     ReadStruct reader(&job);
     if (!runDecoder(reader.png, reader.info, job)) throw PNGError(job.message);
     stream.readTail();
+    if (sink && !byRows) {
+        for (std::uint32_t y = 0; y < header.height; ++y)
+            (*sink)(image.data.data() + std::size_t(y) * header.width * 4, header.width);
+        return Image{};
+    }
 
     image.filePath = path;
     image.width = std::int32_t(header.width);
@@ -262,20 +267,28 @@ Image decode(std::FILE* file, std::uint64_t fileSize, const std::string& path) {
     return image;
 }
 
-}  // namespace
-
-Image load(const std::string& path) {
-    FilePtr file(openFileStream(path, "rb"));
-    if (!file) throw IOError("cannot open: " + path);
-    struct stat info {};
-    if (fstat(fileno(file.get()), &info) != 0 || S_ISDIR(info.st_mode)) throw IOError("cannot open: " + path);
-    std::setvbuf(file.get(), nullptr, _IOFBF, 64 * 1024);
+Image openAndDecode(const std::string& path, FileStamp* stamp, const RowSink* sink) {
+    OpenedFile file = openForReading(path);
+    if (stamp) {
+        std::optional<FileStamp> now = stampOfOpenFile(fileno(file.stream.get()));
+        if (!now) throw IOError("cannot open: " + path);
+        *stamp = *now;
+    }
+    std::setvbuf(file.stream.get(), nullptr, _IOFBF, 64 * 1024);
     try {
-        return decode(file.get(), std::uint64_t(info.st_size), path);
+        return decode(file.stream.get(), file.size, path, sink);
     } catch (const PNGError& error) {
-        reportLine(error.what());
+        writeDiagnostic(error.what());
         throw;
     }
 }
+
+}  // namespace
+
+Image load(const std::string& path) { return openAndDecode(path, nullptr, nullptr); }
+
+Image load(const std::string& path, FileStamp& stamp) { return openAndDecode(path, &stamp, nullptr); }
+
+void loadRows(const std::string& path, const RowSink& sink) { openAndDecode(path, nullptr, &sink); }
 
 }  // namespace stegdrop

@@ -60,18 +60,4 @@ std::u16string widen(std::string_view utf8, bool* valid) {
 
 std::string narrow(std::u16string_view wide) { return stegdrop::utf16ToUtf8(wide); }
 
-std::string asciiLower(std::string_view text) {
-    std::string out(text);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
-
-std::u16string asciiLower(std::u16string_view text) {
-    std::u16string out(text);
-    for (char16_t& c : out)
-        if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
-    return out;
-}
-
 }  // namespace platform

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "platform/win32_types.h"
+#include "runtime/ascii.h"
 
 namespace platform {
 
@@ -21,7 +22,6 @@ std::u16string widen(std::string_view utf8, bool* valid = nullptr);
 std::string narrow(std::u16string_view wide);
 
 // ASCII-only lower case, for library and resource names.
-std::string asciiLower(std::string_view text);
-std::u16string asciiLower(std::u16string_view text);
+using stegdrop::asciiLower;
 
 }  // namespace platform

@@ -3,7 +3,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
+#include <new>
+#include <stdexcept>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -13,32 +14,75 @@
 #include "runtime/paths.h"
 
 namespace stegdrop {
+
 namespace {
 
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
+// Opens path for reading if it is a regular file. Returns the descriptor, or
+// -1 with what is wrong in `problem`.
+int openRegularFile(const std::string& path, std::uint64_t& size, std::string& problem) {
+    // O_NONBLOCK: opening a FIFO must not wait for a writer before the type
+    // check below refuses it.
+    int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        problem = std::strerror(errno);
+        return -1;
+    }
+    struct stat info {};
+    if (fstat(fd, &info) != 0) {
+        problem = std::strerror(errno);
+    } else if (S_ISDIR(info.st_mode)) {
+        problem = "is a folder";
+    } else if (!S_ISREG(info.st_mode)) {
+        problem = "is not a regular file";
+    } else if (fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+        problem = std::strerror(errno);
+    } else {
+        size = static_cast<std::uint64_t>(info.st_size);
+        return fd;
+    }
+    close(fd);
+    return -1;
+}
 
 }  // namespace
 
-std::string readFile(const std::string& path) {
-    FilePtr file(std::fopen(path.c_str(), "rb"));
-    if (!file) throw IOError("cannot open: " + path);
+OpenedFile openForReading(const std::string& path) {
+    std::uint64_t size = 0;
+    std::string problem;
+    int fd = openRegularFile(path, size, problem);
+    if (fd < 0) throw IOError("cannot open: " + path);
+    FilePtr stream(fdopen(fd, "rb"));
+    if (!stream) {
+        close(fd);
+        throw IOError("cannot open: " + path);
+    }
+    return {std::move(stream), size};
+}
 
+std::string readProblem(const std::string& path) {
+    std::uint64_t size = 0;
+    std::string problem;
+    int fd = openRegularFile(path, size, problem);
+    if (fd >= 0) close(fd);
+    return problem;
+}
+
+std::string readFile(const std::string& path) {
+    OpenedFile file = openForReading(path);
     // Size the buffer from the open file, then read; a file that changes size
     // meanwhile is still read to its real end.
     std::string bytes;
-    struct stat info {};
-    if (fstat(fileno(file.get()), &info) == 0 && S_ISDIR(info.st_mode))
-        throw IOError("cannot open: " + path);
-    if (info.st_size > 0) bytes.reserve(static_cast<std::size_t>(info.st_size));
-
-    char chunk[1 << 16];
-    std::size_t got;
-    while ((got = std::fread(chunk, 1, sizeof chunk, file.get())) > 0)
-        bytes.append(chunk, got);
-    if (std::ferror(file.get())) throw IOError("cannot read: " + path);
+    try {
+        bytes.reserve(static_cast<std::size_t>(file.size));
+        char chunk[1 << 16];
+        std::size_t got;
+        while ((got = std::fread(chunk, 1, sizeof chunk, file.stream.get())) > 0) bytes.append(chunk, got);
+    } catch (const std::bad_alloc&) {
+        throw IOError("too large to read: " + path);
+    } catch (const std::length_error&) {
+        throw IOError("too large to read: " + path);
+    }
+    if (std::ferror(file.stream.get())) throw IOError("cannot read: " + path);
     return bytes;
 }
 
@@ -54,7 +98,7 @@ std::uint64_t fileSize(const std::string& path) {
     struct stat info {};
     if (stat(path.c_str(), &info) != 0)
         throw OSError(std::string(std::strerror(errno)) + ": " + path);
-    return static_cast<std::uint64_t>(info.st_size);
+    return S_ISDIR(info.st_mode) ? 0 : static_cast<std::uint64_t>(info.st_size);
 }
 
 bool fileExists(const std::string& path) {
@@ -65,10 +109,9 @@ bool fileExists(const std::string& path) {
 ReplacingFile::ReplacingFile(std::string target) : target_(std::move(target)) {
     // mkstemp needs a writable template ending in XXXXXX; the temporary file
     // sits in the target's folder so the final rename never crosses devices.
-    std::string hiddenName = ".";
-    hiddenName.append(lastComponent(target_));
-    hiddenName.append(".XXXXXX");
-    std::string pattern = siblingPath(target_, hiddenName);
+    // Its name is short and fixed in length, so any target name that is legal
+    // gives a legal temporary name.
+    std::string pattern = siblingPath(target_, ".stegdrop-XXXXXX");
     int fd = mkstemp(pattern.data());
     if (fd < 0) throw IOError("cannot open: " + target_);
     // mkstemp creates the file 0600; give it the permissions a plain create

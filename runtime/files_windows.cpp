@@ -12,8 +12,11 @@
 #include <io.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <memory>
+#include <new>
+#include <stdexcept>
 
 #include "runtime/errors.h"
 #include "runtime/file_stream.h"
@@ -22,11 +25,6 @@
 
 namespace stegdrop {
 namespace {
-
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 
 std::wstring widePath(const std::string& path) {
     std::u16string wide = utf8ToUtf16(path);
@@ -63,23 +61,70 @@ bool isFolder(const std::string& path) {
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
+// Opens path for reading if it is a file on a disk; a folder, a device
+// ("NUL", "CON") or a pipe is refused with what is wrong in `problem`.
+FilePtr openRegularFile(const std::string& path, std::uint64_t& size, std::string& problem) {
+    // No Windows file name holds a wildcard.
+    if (path.find_first_of("*?") != std::string::npos) {
+        problem = std::strerror(ENOENT);
+        return nullptr;
+    }
+    if (isFolder(path)) {
+        problem = "is a folder";
+        return nullptr;
+    }
+    FilePtr stream(openFileStream(path, "rb"));
+    if (!stream) {
+        problem = std::strerror(errno);
+        return nullptr;
+    }
+    HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream.get())));
+    LARGE_INTEGER length {};
+    if (GetFileType(handle) != FILE_TYPE_DISK) {
+        problem = "is not a regular file";
+        return nullptr;
+    }
+    if (!GetFileSizeEx(handle, &length)) {
+        problem = systemMessage(GetLastError());
+        return nullptr;
+    }
+    size = static_cast<std::uint64_t>(length.QuadPart);
+    return stream;
+}
+
 }  // namespace
 
+OpenedFile openForReading(const std::string& path) {
+    std::uint64_t size = 0;
+    std::string problem;
+    FilePtr stream = openRegularFile(path, size, problem);
+    if (!stream) throw IOError("cannot open: " + path);
+    return {std::move(stream), size};
+}
+
+std::string readProblem(const std::string& path) {
+    std::uint64_t size = 0;
+    std::string problem;
+    openRegularFile(path, size, problem);
+    return problem;
+}
+
 std::string readFile(const std::string& path) {
-    // _wfopen fails on a folder anyway; asking first keeps that case plain.
-    if (isFolder(path)) throw IOError("cannot open: " + path);
-    FilePtr file(openFileStream(path, "rb"));
-    if (!file) throw IOError("cannot open: " + path);
-
+    OpenedFile file = openForReading(path);
+    // Size the buffer from the open file, then read; a file that changes size
+    // meanwhile is still read to its real end.
     std::string bytes;
-    long long size = _filelengthi64(_fileno(file.get()));
-    if (size > 0) bytes.reserve(static_cast<std::size_t>(size));
-
-    char chunk[1 << 16];
-    std::size_t got;
-    while ((got = std::fread(chunk, 1, sizeof chunk, file.get())) > 0)
-        bytes.append(chunk, got);
-    if (std::ferror(file.get())) throw IOError("cannot read: " + path);
+    try {
+        bytes.reserve(static_cast<std::size_t>(file.size));
+        char chunk[1 << 16];
+        std::size_t got;
+        while ((got = std::fread(chunk, 1, sizeof chunk, file.stream.get())) > 0) bytes.append(chunk, got);
+    } catch (const std::bad_alloc&) {
+        throw IOError("too large to read: " + path);
+    } catch (const std::length_error&) {
+        throw IOError("too large to read: " + path);
+    }
+    if (std::ferror(file.stream.get())) throw IOError("cannot read: " + path);
     return bytes;
 }
 
@@ -110,13 +155,14 @@ bool fileExists(const std::string& path) {
 ReplacingFile::ReplacingFile(std::string target) : target_(std::move(target)) {
     // CREATE_NEW picks a name nobody holds; the file sits in the target's
     // folder so the final move never crosses volumes.
+    // The name is short and fixed in length, so any target name that is
+    // legal gives a legal temporary name.
     static unsigned counter = 0;
     const DWORD process = GetCurrentProcessId();
     for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string hiddenName = ".";
-        hiddenName.append(lastComponent(target_));
-        hiddenName.append(".").append(std::to_string(process));
-        hiddenName.append("-").append(std::to_string(++counter)).append(".tmp");
+        char hiddenName[32];
+        std::snprintf(hiddenName, sizeof hiddenName, ".stegdrop-%06x",
+                      static_cast<unsigned>((process * 7919u + ++counter) & 0xFFFFFF));
         std::string candidate = siblingPath(target_, hiddenName);
         HANDLE handle = CreateFileW(widePath(candidate).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                     FILE_ATTRIBUTE_NORMAL, nullptr);

@@ -3,12 +3,10 @@
 namespace stegdrop {
 namespace {
 
-bool isSeparator(char c) { return c == '\\' || c == '/'; }
+bool isSeparator(char c) { return kPathSeparators.find(c) != std::string_view::npos; }
 
 // Index of the last separator, or npos.
-std::size_t lastSeparator(std::string_view path) {
-    return path.find_last_of("\\/");
-}
+std::size_t lastSeparator(std::string_view path) { return path.find_last_of(kPathSeparators); }
 
 }  // namespace
 

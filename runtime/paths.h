@@ -1,24 +1,28 @@
 #pragma once
-// Path helpers. Paths are UTF-8 text. Both "\" and "/" end a path component,
-// so paths written for Windows split the same way as native ones.
+// Path helpers. Paths are UTF-8 text and split only where the platform's own
+// file system splits them: on Windows at "\" and "/", here at "/" alone,
+// where "\" is an ordinary character of a file name ("..\x.png" is one name).
 
 #include <string>
 #include <string_view>
 
 namespace stegdrop {
 
-// The separator put between a folder and a name when joining. The one place
-// that differs between Windows ("\") and this platform ("/").
+// The characters that end a path component, and the one put between a folder
+// and a name when joining: the one place that differs between Windows and
+// this platform.
 #ifdef _WIN32
+inline constexpr std::string_view kPathSeparators = "\\/";
 inline constexpr char kPathSeparator = '\\';
 #else
+inline constexpr std::string_view kPathSeparators = "/";
 inline constexpr char kPathSeparator = '/';
 #endif
 
-// Everything after the last "\" or "/" (the whole path when there is none).
+// Everything after the last separator (the whole path when there is none).
 std::string_view lastComponent(std::string_view path);
 
-// Everything before the last "\" or "/"; empty when there is none, and empty
+// Everything before the last separator; empty when there is none, and empty
 // for a file in the root folder ("/x.png").
 std::string_view folderOf(std::string_view path);
 

@@ -23,6 +23,7 @@ printf 'Meet me at the old mill at noon.\n' > "$work/notes.txt"
 
 cd "$work"
 run() { echo "\$ stegdrop $*"; "$stegdrop" "$@" || echo "(exit $?)"; }
+run capacity photo.png --name notes.txt
 run hide photo.png notes.txt --key Hunter2
 run check out-photo.png
 mkdir reveal && cp out-photo.png reveal/ && cd reveal

@@ -25,7 +25,9 @@ struct LoadedLibrary {
 LoadedLibrary libraries[] = {{"gdi32"}, {"user32"}, {"shell32"}, {"comctl32"},
                              {"ole32"}, {"kernel32"}, {"gdiplus"}};
 
-[[noreturn]] void failLoad(const std::string& library) {
+}  // namespace
+
+void failLoad(const std::string& library) {
     std::string text = "could not load: " + library;
     std::fprintf(stderr, "%s\n", text.c_str());
     std::fflush(stderr);
@@ -34,11 +36,13 @@ LoadedLibrary libraries[] = {{"gdi32"}, {"user32"}, {"shell32"}, {"comctl32"},
     std::exit(1);
 }
 
-[[noreturn]] void failImport(const std::string& function) {
+void failImport(const std::string& function) {
     std::fprintf(stderr, "could not import: %s\n", function.c_str());
     std::fflush(stderr);
     std::exit(1);
 }
+
+namespace {
 
 HMODULE library(const char* name) {
     for (LoadedLibrary& entry : libraries) {

@@ -167,4 +167,24 @@ void ensurePlatformBound();
 // names "_Name@N" for N = 0, 4, ... 200. Null when none is exported.
 FARPROC findFunction(HMODULE module, const std::string& name);
 
+// The two failures of a start-up binding, for other modules that bind their
+// own functions by name (the hyperlink's ShellExecuteW): each writes its
+// text to standard error ("could not load: " also in a message box) and
+// ends the program with exit code 1.
+[[noreturn]] void failLoad(const std::string& library);
+[[noreturn]] void failImport(const std::string& function);
+
+// Binds one function by name the way the table is bound: the library by base
+// name ("shell32"), then the plain or decorated name; ends the program as
+// above when either is missing.
+template <typename Pointer>
+void bindFunction(Pointer& pointer, const char* library, const char* function) {
+    HMODULE module = LoadLibraryA(library);
+    if (module == nullptr) failLoad(library);
+    FARPROC address = findFunction(module, function);
+    if (address == nullptr) failImport(function);
+    // The step through void(*)() converts between function types without a warning.
+    pointer = reinterpret_cast<Pointer>(reinterpret_cast<void (*)()>(address));
+}
+
 }  // namespace toolkit

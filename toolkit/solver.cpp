@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
-#include <iostream>
 #include <limits>
+
+#include "runtime/diagnostics.h"
 
 namespace solver {
 
@@ -382,8 +383,8 @@ void Solver::addEditVariable(const Variable& variable, double strength) {
         addConstraint(constraint);
     } catch (const stegdrop::Error& error) {
         // An optional equality always finds a subject, so this is not
-        // expected; the message goes where the solver's messages go.
-        std::cout << error.what() << '\n';
+        // expected; the message goes where the codec's messages go.
+        stegdrop::writeDiagnostic(error.what());
     }
     // Without its constraint in the solver the variable cannot be edited;
     // leaving it out makes a later suggestion fail loudly.

@@ -7,9 +7,12 @@
 namespace toolkit {
 using namespace api;
 
-namespace {
-
+namespace detail {
 wApp* theApp = nullptr;
+}  // namespace detail
+
+namespace {
+using detail::theApp;
 
 template <typename Function>
 Function functionOf(FARPROC address) {
@@ -70,7 +73,7 @@ bool translateAccelerator(MSG& msg) {
 
 }  // namespace
 
-wApp& app() {
+wApp& detail::createApp() {
     if (theApp != nullptr) return *theApp;
     ensurePlatformBound();
     INITCOMMONCONTROLSEX controls{8, 0x8D05};
@@ -80,10 +83,7 @@ wApp& app() {
     // Kept for the life of the process: windows may outlive any scope.
     auto* made = new wApp;
     made->mInstance = GetModuleHandleW(nullptr);
-    made->mTopLevelWindowTable.reserve(64);
-    made->mWindowTable.reserve(64);
     made->mMenuBaseTable.reserve(64);
-    made->mMessageCountTable.reserve(64);
     made->mPropagationSet.reserve(64);
     made->mWinVersion = windowsVersion();
     made->mUsingTheme = usingTheme();
@@ -132,11 +132,10 @@ int mainLoop(wApp& application) {
     int result = 0;
     if (!application.mTopLevelWindowTable.empty()) result = static_cast<int>(messageLoop(nullptr));
 
-    std::vector<HWND> left;
-    left.reserve(application.mWindowTable.size());
-    for (const auto& entry : application.mWindowTable) left.push_back(entry.first);
-    for (HWND handle : left)
-        if (IsWindow(handle)) DestroyWindow(handle);
+    // Each destruction takes windows out of the table: work from a copy, and
+    // skip the children that went with their parent.
+    for (HWND handle : application.mWindowTable.keys())
+        if (application.mWindowTable.contains(handle)) DestroyWindow(handle);
     return result;
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/win32.h"
+#include "toolkit/handle_map.h"
 
 namespace toolkit {
 
@@ -22,26 +23,33 @@ inline constexpr UINT wMsgLoopCheck = 32769;
 
 struct wApp {
     HINSTANCE mInstance = nullptr;
-    std::unordered_map<HWND, std::shared_ptr<wWindow>> mTopLevelWindowTable;
-    std::unordered_map<HWND, std::shared_ptr<wWindow>> mWindowTable;
+    HandleMap<HWND, std::shared_ptr<wWindow>> mTopLevelWindowTable;
+    HandleMap<HWND, std::shared_ptr<wWindow>> mWindowTable;
     std::unordered_map<HMENU, void*> mMenuBaseTable;  // no menus in this program
     // Lazily made shared objects: 0 the default font, 26 the default cursor,
     // 32 the hand cursor of a hyperlink.
     std::vector<std::shared_ptr<wGdiObject>> mGDIStockSeq;
     std::unordered_set<UINT> mPropagationSet;
     std::unique_ptr<std::bitset<65536>> mMenuIdSet = std::make_unique<std::bitset<65536>>();
-    std::unordered_map<UINT, int> mMessageCountTable;
+    HandleMap<UINT, int> mMessageCountTable;
     int mExitCode = 0;
     bool mAccelExists = false;
     int mDpi = 0;
     double mWinVersion = 0.0;  // major + minor / 10
     bool mUsingTheme = false;  // common controls 6 or later
+    int mHookedWindows = 0;    // live windows with a window-procedure hook
 };
+
+namespace detail {
+extern wApp* theApp;
+wApp& createApp();
+}  // namespace detail
 
 // The process's application object. The first call binds the platform
 // functions (if start-up has not), initialises the common controls and OLE
-// and creates it; later calls return the same object.
-wApp& app();
+// and creates it; later calls return the same object. Inline: every
+// message asks for it.
+inline wApp& app() { return detail::theApp != nullptr ? *detail::theApp : detail::createApp(); }
 
 // Runs the message loop while a top-level window exists, then destroys every
 // window left. Returns at once with 0 when there is no top-level window.

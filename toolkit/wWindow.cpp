@@ -73,7 +73,12 @@ HACCEL wAcceleratorTable::handle() {
 
 // ---- Common creation -----------------------------------------------------------------
 
-wWindow::~wWindow() = default;
+wWindow::~wWindow() {
+    // Connections made after WM_NCDESTROY emptied the tables still count;
+    // they go with the object.
+    for (UINT msg : mSystemConnectionTable.clear()) countConnections(msg, -1);
+    for (UINT msg : mConnectionTable.clear()) countConnections(msg, -1);
+}
 
 void wWindow::initWindow(wWindow* parent, int id, std::string_view title, int x, int y, int width, int height,
                          DWORD style, DWORD exStyle, wColor background, wColor foreground,
@@ -192,6 +197,8 @@ void handleNcDestroy(wWindow& window) {
     for (UINT msg : window.mSystemConnectionTable.clear()) countConnections(msg, -1);
     for (UINT msg : window.mConnectionTable.clear()) countConnections(msg, -1);
 
+    // The hook still sees this WM_NCDESTROY; it no longer counts as a live one.
+    if (window.mHookProc) --application.mHookedWindows;
     window.mDestroyed = true;
     if (window.mParent != nullptr) std::erase(window.mParent->mChildren, &window);
     window.mParent = nullptr;
@@ -450,6 +457,13 @@ void wWindow::setBackgroundColor(wColor color) {
 void wWindow::setForegroundColor(wColor color) {
     mForegroundColor = color;
     InvalidateRect(mHwnd, nullptr, TRUE);
+}
+
+void wWindow::setHookProc(wHookProc hook) {
+    const bool had = static_cast<bool>(mHookProc);
+    mHookProc = std::move(hook);
+    if (mDestroyed) return;
+    app().mHookedWindows += (mHookProc ? 1 : 0) - (had ? 1 : 0);
 }
 
 void wWindow::destroy() {

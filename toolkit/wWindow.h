@@ -302,6 +302,10 @@ public:
     void setMaxSize(int width, int height) { mMaxSize = POINT{width, height}; }
     void setMargin(int left, int top, int right, int bottom) { mMargin = RECT{left, top, right, bottom}; }
     HRESULT setDropTarget(bool enable) { return toolkit::setDropTarget(*this, enable); }
+    // The window-procedure hook, called after the handlers for any message
+    // they did not process; an empty one removes it.
+    void setHookProc(wHookProc hook);
+    const wHookProc& hookProc() const { return mHookProc; }
     void destroy();
 
     HWND handle() const { return mHwnd; }
@@ -340,7 +344,6 @@ public:
     HWND mDummyParent = nullptr;
     HWND mTipHwnd = nullptr;
     std::shared_ptr<wDropTarget> mDropTarget;
-    wHookProc mHookProc;
 
 protected:
     wWindow() = default;
@@ -370,6 +373,9 @@ private:
     bool mDestroyed = false;
     bool mOwnClass = false;
     std::string mClassName;
+    // Set through setHookProc, which keeps the application's count of hooked
+    // windows: with none, a message nobody listens to needs no window lookup.
+    wHookProc mHookProc;
 };
 
 class wFrame : public wWindow {

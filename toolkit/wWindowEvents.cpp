@@ -250,9 +250,8 @@ std::pair<bool, LRESULT> raiseEvent(wWindow& window, UINT msg, WPARAM wParam, LP
 }
 
 wWindow* findWindow(HWND hwnd) {
-    wApp& application = app();
-    auto found = application.mWindowTable.find(hwnd);
-    return found == application.mWindowTable.end() ? nullptr : found->second.get();
+    const std::shared_ptr<wWindow>* found = app().mWindowTable.find(hwnd);
+    return found != nullptr ? found->get() : nullptr;
 }
 
 // ---- Window procedures -------------------------------------------------------------------
@@ -260,15 +259,16 @@ wWindow* findWindow(HWND hwnd) {
 namespace {
 
 // The handlers, then the hook: steps shared by both procedures. Answers
-// true, with the result, when the message was handled. At WM_NCDESTROY the
-// subclass (if any) is removed between the two, whatever the handlers did.
+// true, with the result, when the message was handled. A subclassed control
+// (subclassId not 0) loses its subclass at WM_NCDESTROY between the two,
+// whatever the handlers did.
 bool dispatch(wWindow& window, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result,
-              const std::function<void()>& beforeHook) {
+              UINT_PTR subclassId) {
     result = 0;
     const bool listened = app().mMessageCountTable.contains(msg);
-    // Fast path: nobody listens and there is no hook.
-    if (!listened && !window.mHookProc) {
-        if (beforeHook) beforeHook();
+    // The common case: nobody listens to this number and there is no hook.
+    if (!listened && !window.hookProc()) {
+        if (subclassId != 0 && msg == WM_NCDESTROY) RemoveWindowSubclass(hwnd, subclassProc, subclassId);
         return false;
     }
     // Handlers and hook may destroy the window: hold the object meanwhile.
@@ -279,18 +279,24 @@ bool dispatch(wWindow& window, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
         result = value;
         handled = processed;
     }
-    if (beforeHook) beforeHook();
+    if (subclassId != 0 && msg == WM_NCDESTROY) RemoveWindowSubclass(hwnd, subclassProc, subclassId);
     if (handled) return true;
     const bool alive = !window.destroyed() || msg == WM_NCDESTROY;
-    return window.mHookProc && alive && window.mHookProc(window, msg, wParam, lParam);
+    const wHookProc& hook = window.hookProc();
+    return hook && alive && hook(window, msg, wParam, lParam);
 }
 
 }  // namespace
 
 LRESULT CALLBACK classWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (wWindow* window = findWindow(hwnd)) {
+    const wApp& application = app();
+    // Nobody listens and no window has a hook: straight to the default
+    // processing, without an event and without looking the window up.
+    if (application.mHookedWindows == 0 && !application.mMessageCountTable.contains(msg))
+        return DefWindowProcW(hwnd, msg, wParam, lParam);
+    if (const std::shared_ptr<wWindow>* found = application.mWindowTable.find(hwnd)) {
         LRESULT result = 0;
-        if (dispatch(*window, hwnd, msg, wParam, lParam, result, nullptr)) return result;
+        if (dispatch(**found, hwnd, msg, wParam, lParam, result, 0)) return result;
     }
     return DefWindowProcW(hwnd, msg, wParam, lParam);
 }
@@ -299,9 +305,7 @@ LRESULT CALLBACK subclassProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam,
                               DWORD_PTR referenceData) {
     auto* window = reinterpret_cast<wWindow*>(referenceData);
     LRESULT result = 0;
-    std::function<void()> unsubclass;
-    if (msg == WM_NCDESTROY) unsubclass = [&] { RemoveWindowSubclass(hwnd, subclassProc, subclassId); };
-    if (dispatch(*window, hwnd, msg, wParam, lParam, result, unsubclass)) return result;
+    if (dispatch(*window, hwnd, msg, wParam, lParam, result, subclassId)) return result;
     return DefSubclassProc(hwnd, msg, wParam, lParam);
 }
 

@@ -1,8 +1,8 @@
 // From a drop of a 24-megapixel PNG and a 1 MiB file on the window's
 // instruction text area to the result line in its status bar, beside the
-// command-line tool's `hide` of the same files under the same key. The
-// window runs on the headless backend; the drop goes through the same OLE
-// path a desktop's drag would take.
+// dispatcher called directly and the command-line tool's `hide` of the same
+// files under the same key. The window runs on the headless backend; the
+// drop goes through the same OLE path a desktop's drag would take.
 //
 //   build/bench/app/app_drop_bench
 
@@ -15,6 +15,7 @@
 
 #include "app/startup.h"
 #include "cli/command_line.h"
+#include "dispatch/dropped_files.h"
 #include "engine/app_key.h"
 #include "image/image.h"
 #include "platform/headless/driver.h"
@@ -91,6 +92,18 @@ void BM_DropOnWindow(benchmark::State& state) {
     }
 }
 
+// The same decision and hide without the window around them: what the drop
+// costs beyond this is the window's own share.
+void BM_DispatchOnly(benchmark::State& state) {
+    Fixture& f = fixture();
+    for (auto _ : state) {
+        f.window.statusBar->setText("", 0);
+        handleDroppedFiles({f.secret, f.carrier});
+        if (f.window.statusBar->getText(0).rfind(" Result: ", 0) != 0)
+            state.SkipWithError(("dispatch gave: " + f.window.statusBar->getText(0)).c_str());
+    }
+}
+
 void BM_CommandLineHide(benchmark::State& state) {
     const Fixture& f = fixture();
     // The window runs under this program's file name as its key; so does the tool here.
@@ -104,6 +117,7 @@ void BM_CommandLineHide(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_DropOnWindow)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_DispatchOnly)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_CommandLineHide)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 BENCHMARK_MAIN();

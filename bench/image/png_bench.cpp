@@ -6,8 +6,11 @@
 // highest resident memory during the run above what was resident before it,
 // in bytes), peak_per_rgba (peak_memory over the size of the RGBA buffer).
 // The machine may be shared: compare CPU times when real times wander.
-// The settings sweep saves the photo, and a drawing with repeated blocks,
-// with other zlib and filter settings.
+// SaveThreads saves the photo with 1, 2 and all threads (0: as many as the
+// process may run on), beside SaveBare of the same pixels; the file is the
+// same whatever the count. The settings sweep saves the photo, and a drawing
+// with repeated blocks, with zlib's own levels and strategies and with
+// adaptive filters on or off.
 
 #include <benchmark/benchmark.h>
 #include <png.h>
@@ -23,6 +26,7 @@
 #include <unistd.h>
 
 #include "image/image.h"
+#include "image/parallel_deflate.h"
 #include "image/png_write_settings.h"
 
 namespace {
@@ -215,7 +219,20 @@ void SaveBare(benchmark::State& state) {
     report(state, peak, file);
 }
 
-// save with other encoder settings: level, strategy, adaptive filters.
+// save with 1, 2 and all threads; real time, as the work is spread.
+void SaveThreads(benchmark::State& state) {
+    Image image = sample(0);
+    image.filePath = folder() + "/photo-threads.png";
+    stegdrop::PngWriteSettings settings = stegdrop::defaultWriteSettings();
+    settings.threads = unsigned(state.range(0));
+    PeakMemory peak;
+    for (auto _ : state) stegdrop::saveWith(image, settings);
+    report(state, peak, image.filePath);
+    state.counters["threads"] = settings.threads != 0 ? settings.threads : stegdrop::availableThreads();
+}
+
+// save with zlib's own limits for a level and strategy, adaptive filters on
+// or off; save itself uses level 6 with its own tuning (SaveThreads).
 void SaveWithSettings(benchmark::State& state) {
     int kind = int(state.range(0));
     Image image = sample(kind);
@@ -224,6 +241,7 @@ void SaveWithSettings(benchmark::State& state) {
     settings.level = int(state.range(1));
     settings.strategy = int(state.range(2));
     settings.adaptiveFilters = state.range(3) != 0;
+    settings.tuning = std::nullopt;
     PeakMemory peak;
     for (auto _ : state) stegdrop::saveWith(image, settings);
     report(state, peak, image.filePath);
@@ -237,6 +255,7 @@ BENCHMARK(Load)->Apply(kinds);
 BENCHMARK(LoadBare)->Apply(kinds);
 BENCHMARK(Save)->Apply(kinds);
 BENCHMARK(SaveBare)->Apply(kinds);
+BENCHMARK(SaveThreads)->ArgName("threads")->Arg(1)->Arg(2)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 void settings(benchmark::internal::Benchmark* b) {
     b->ArgNames({"photo0_drawing2", "level", "strategy", "adaptive"});
     for (int kind : {0, 2}) {

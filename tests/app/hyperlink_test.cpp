@@ -128,6 +128,19 @@ TEST_F(Hyperlink, ReleaseAfterDraggingOffOpensNothingAndStaysUnvisited) {
     EXPECT_TRUE(platform::shellExecutions().empty());
 }
 
+TEST_F(Hyperlink, PressDraggedOffAndBackIsRedAgainAndOpensOnRelease) {
+    act(driver::moveMouse, onLink());
+    act(driver::pressLeft, onLink());
+    act(driver::moveMouse, offLink());
+    EXPECT_EQ(link->mForegroundColor, kBlue);
+    act(driver::moveMouse, onLink());
+    EXPECT_TRUE(link->mIsMouseHover);
+    EXPECT_EQ(link->mForegroundColor, kRed) << "still pressed";
+    act(driver::releaseLeft, onLink());
+    EXPECT_TRUE(link->mIsVisited);
+    EXPECT_EQ(platform::shellExecutions().size(), 1u);
+}
+
 TEST_F(Hyperlink, ReleaseWithoutAPressOnTheLinkOpensNothing) {
     act(driver::moveMouse, offLink());
     act(driver::pressLeft, offLink());
@@ -161,24 +174,31 @@ TEST_F(Hyperlink, HandlerUpTheChainVetoesOnlyWithResultOne) {
         {"panel, result 2", false, 2, false, true},
         {"panel, result 1 but skipped", false, 1, true, true},
     };
+    // One handler on each ancestor, acting for the case that names it and
+    // passing the event on otherwise.
+    const Case* current = nullptr;
+    int seen = 0;
+    for (bool onFrame : {false, true}) {
+        wWindow& where = onFrame ? static_cast<wWindow&>(*frame) : static_cast<wWindow&>(*panel);
+        connect(where, wEventHyperlink, [&, onFrame](wEvent& event) {
+            if (current->onFrame != onFrame) return event.skip();
+            ++seen;
+            EXPECT_EQ(event.mWindow, link.get());
+            event.mResult = current->result;
+            event.skip(current->skip);
+        });
+    }
     act(driver::moveMouse, onLink());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        current = &c;
+        seen = 0;
         platform::clearShellExecutions();
-        int seen = 0;
-        wWindow& where = c.onFrame ? static_cast<wWindow&>(*frame) : static_cast<wWindow&>(*panel);
-        connect(where, wEventHyperlink, [&](wEvent& event) {
-            ++seen;
-            EXPECT_EQ(event.mWindow, link.get());
-            event.mResult = c.result;
-            event.skip(c.skip);
-        });
         driver::advanceTime(1000);  // not a double click
         act(driver::click, onLink());
         EXPECT_EQ(seen, 1);
         EXPECT_EQ(platform::shellExecutions().size(), c.opens ? 1u : 0u);
         EXPECT_TRUE(link->mIsVisited);
-        where.mConnectionTable.clear();  // the next case connects its own
     }
 }
 

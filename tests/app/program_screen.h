@@ -30,8 +30,9 @@ struct ProgramScreen {
 
 inline ProgramScreen findProgramScreen() {
     ProgramScreen screen;
-    for (const auto& [handle, window] : toolkit::app().mTopLevelWindowTable)
-        if (auto* frame = dynamic_cast<toolkit::wFrame*>(window.get())) screen.frame = frame;
+    const auto& topLevel = toolkit::app().mTopLevelWindowTable;
+    for (HWND handle : topLevel.keys())
+        if (auto* frame = dynamic_cast<toolkit::wFrame*>(topLevel.at(handle).get())) screen.frame = frame;
     if (screen.frame == nullptr) return screen;
     screen.statusBar = screen.frame->mStatusBar;
     for (toolkit::wWindow* child : screen.frame->mChildren)

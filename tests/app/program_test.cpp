@@ -11,7 +11,10 @@
 
 #include "app/main_window.h"
 #include "app/startup.h"
+#include "dispatch/result_line.h"
 #include "engine/app_key.h"
+#include "engine/embedding.h"
+#include "engine/payload.h"
 #include "engine/operations.h"
 #include "platform/headless/driver.h"
 #include "platform/shell32/shell32.h"
@@ -75,8 +78,18 @@ TEST_F(Program, ShowsTheDecipheredTextsCentredAndRunsUnderItsOwnFileName) {
                   std::erase(shown, '\r');  // a rich edit control reads back CR LF
                   EXPECT_EQ(shown, std::string(kInstructionText));
                   EXPECT_TRUE(screen.text->mRich);
+                  EXPECT_EQ(SendMessageW(screen.text->handle(), EM_GETMARGINS, 0, 0), MAKELONG(10, 10));
+                  EXPECT_EQ(screen.text->mFont->mPointSize, 12.0);
+                  EXPECT_EQ(screen.label->mFont->mPointSize, 9.5);
+                  ASSERT_NE(screen.frame->mIcon, nullptr) << "the icon from the program's resources";
+                  EXPECT_EQ(SendMessageW(screen.frame->handle(), WM_GETICON, ICON_SMALL, 0),
+                            reinterpret_cast<LRESULT>(screen.frame->mIcon->handle()));
                   EXPECT_EQ(screen.statusLine(), "") << "empty until the first drop";
                   EXPECT_TRUE(IsWindowVisible(screen.frame->handle()));
+                  EXPECT_EQ(GetWindowLongW(screen.frame->handle(), GWL_STYLE) & WS_OVERLAPPEDWINDOW,
+                            static_cast<LONG>(WS_OVERLAPPEDWINDOW));
+                  EXPECT_TRUE(GetWindowLongW(screen.frame->handle(), GWL_EXSTYLE) & WS_EX_COMPOSITED);
+                  EXPECT_EQ(screen.panel->mBackgroundColor, static_cast<wColor>(GetSysColor(COLOR_BTNFACE)));
                   RECT frame{};
                   GetWindowRect(screen.frame->handle(), &frame);
                   EXPECT_EQ(frame.right - frame.left, 410);
@@ -148,6 +161,57 @@ TEST_F(Program, DraggedTextIsAcceptedAndItsDropDoesNothing) {
                   EXPECT_EQ(screen.statusLine(), "");
               }}),
               0);
+}
+
+TEST(ProtectedTextsApplied, ReplaceWhatTheWindowWasBuiltWithAndKeepTheLinksSizes) {
+    driver::backend();
+    app();  // binds the platform functions, as start-up does first
+    MainWindow window;
+    buildMainWindow(window);
+    window.homeLink->setText("home");
+    window.homeLink->setUrl("https://home/");
+    window.supportLink->setText("mail");
+    window.supportLink->setUrl("");
+    const LayoutRect homeBefore = window.homeLink->rectInParent();
+
+    applyProtectedTexts(window);
+    EXPECT_EQ(window.frame->text(), "stegdrop - hide a file in a PNG image (Ver 1.0)");
+    EXPECT_EQ(window.homeLink->text(), "stegdrop.example  ");
+    EXPECT_EQ(window.homeLink->mUrl, "https://stegdrop.example/");
+    EXPECT_EQ(window.supportLink->text(), "support@stegdrop.example");
+    EXPECT_EQ(window.supportLink->mUrl, "mailto:support@stegdrop.example");
+    EXPECT_EQ(window.homeLink->rectInParent().width, homeBefore.width) << "a new text does not resize a link";
+
+    setResultLineSink(nullptr);
+    window.frame->destroy();
+    driver::pump();
+}
+
+// An image whose hidden data the program never writes (a plain payload
+// without a file name separator): revealing it fails in a way no operation
+// reports, the toolkit shows its error box, and the window goes on.
+TEST_F(Program, ErrorEscapingTheDropShowsTheErrorBoxAndTheWindowGoesOn) {
+    Image image = testing::noiseImage(32, 32);
+    embedPayload(image, std::string(kPlainMarker) + "no separator" + std::string(kEndMarker));
+    const std::string odd = testing::savePng(std::move(image), dir / "odd.png");
+    const std::string other = dir.write("other.txt", "x");
+    HWND textArea = nullptr;
+    EXPECT_EQ(run({[&](ProgramScreen& screen) {
+                  textArea = screen.text->handle();
+                  dropOn(screen.text->handle(), {odd});
+                  EXPECT_EQ(screen.statusLine(), "");
+                  dropOn(screen.text->handle(), {odd, other, other});
+                  EXPECT_EQ(screen.statusLine(),
+                            " Too many files, 2 files for encoding, 1 file for decoding - 09:05:07");
+              }}),
+              0);
+    const auto& boxes = driver::backend().messageBoxes();
+    ASSERT_EQ(boxes.size(), messageBoxesBefore + 1);
+    EXPECT_EQ(boxes.back().owner, textArea);
+    EXPECT_EQ(boxes.back().caption, u"Error: unhandled exception");
+    EXPECT_EQ(boxes.back().text, u"hidden data has no file name separator [ValueError]");
+    EXPECT_EQ(boxes.back().type, static_cast<UINT>(MB_ICONERROR));
+    messageBoxesBefore = boxes.size();
 }
 
 // Every control's rectangle in the panel, in creation order.
@@ -265,6 +329,27 @@ TEST_F(Program, HandlerOnTheFrameThatVetoesStopsTheShellCall) {
               0);
     EXPECT_EQ(vetoed, 1);
     EXPECT_TRUE(platform::shellExecutions().empty());
+}
+
+}  // namespace
+}  // namespace stegdrop
+
+namespace stegdrop {
+namespace {
+
+TEST_F(Program, WindowNarrowerThanTheRowKeepsWorking) {
+    makeFiles();
+    EXPECT_EQ(run({
+                  [&](ProgramScreen& screen) { driver::resize(screen.frame->handle(), SIZE{150, 320}); },
+                  [&](ProgramScreen& screen) {
+                      const LayoutRect support = screen.supportLink->rectInParent();
+                      EXPECT_GE(support.width, 0);
+                      EXPECT_EQ(screen.text->rectInParent().width, screen.panel->clientSize().width);
+                      dropOn(screen.text->handle(), {secret, carrier});
+                      EXPECT_EQ(screen.statusLine(), " Result: out-box.png - 09:05:07");
+                  },
+              }),
+              0);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/app_key.h"
+#include "engine/capacity.h"
 #include "engine/embedding.h"
 #include "engine/payload.h"
 #include "runtime/files.h"
@@ -97,7 +98,7 @@ TEST_F(CommandLine, DropPrintsResultLinesAndExitsOnTheLastOne) {
     EXPECT_EQ(hidden.out.rfind(" Result: out-c.png - ", 0), 0u) << hidden.out;
     EXPECT_EQ(hidden.out.size(), std::string(" Result: out-c.png - 00:00:00\n").size());
 
-    CliRun refused = run({"drop", "a", "b", "c"});
+    CliRun refused = run({"drop", dir.write("a", "a"), dir.write("b", "b"), dir.write("c", "c")});
     EXPECT_EQ(refused.exit, 1);
     EXPECT_EQ(refused.out.rfind(" Too many files, 2 files for encoding, 1 file for decoding - ", 0), 0u);
 }
@@ -121,11 +122,14 @@ struct UsageCase {
 
 class CommandLineUsage : public CommandLine, public ::testing::WithParamInterface<UsageCase> {};
 
+// One line saying what is wrong, with a hint; not the whole help text.
 TEST_P(CommandLineUsage, IsRefusedWithExitTwo) {
     CliRun usage = run(GetParam().args);
     EXPECT_EQ(usage.exit, 2);
     EXPECT_EQ(usage.out, "");
-    EXPECT_NE(usage.err.find("usage: stegdrop"), std::string::npos);
+    EXPECT_EQ(usage.err.rfind("stegdrop: ", 0), 0u) << usage.err;
+    EXPECT_EQ(usage.err.find('\n'), usage.err.size() - 1) << usage.err;
+    EXPECT_NE(usage.err.find("(see 'stegdrop --help')"), std::string::npos) << usage.err;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -138,13 +142,92 @@ INSTANTIATE_TEST_SUITE_P(
                       UsageCase{"EmptyKey", {"hide", "a.png", "b", "--key", ""}},
                       UsageCase{"EmptyKeyEquals", {"reveal", "a.png", "--key="}},
                       UsageCase{"KeyWithoutValue", {"reveal", "a.png", "--key"}},
-                      UsageCase{"UnknownOption", {"reveal", "--force", "a.png"}}),
+                      UsageCase{"UnknownOption", {"reveal", "--force", "a.png"}},
+                      UsageCase{"CapacityNoImage", {"capacity"}},
+                      UsageCase{"EmptyName", {"capacity", "a.png", "--name="}},
+                      UsageCase{"NameWithoutCapacity", {"check", "a.png", "--name", "x.txt"}}),
     [](const auto& info) { return info.param.name; });
 
-TEST_F(CommandLine, HelpPrintsUsage) {
+TEST_F(CommandLine, HelpPrintsUsageAndVersionTheVersion) {
     CliRun help = run({"--help"});
     EXPECT_EQ(help.exit, 0);
     EXPECT_NE(help.out.find("usage: stegdrop"), std::string::npos);
+    EXPECT_NE(help.out.find("capacity IMAGE"), std::string::npos);
+    CliRun version = run({"--version"});
+    EXPECT_EQ(version.exit, 0);
+    EXPECT_EQ(version.out, std::string("stegdrop ") + STEGDROP_VERSION + "\n");
+}
+
+// A typo in a file name is the user's error, not a crash: one line naming the
+// file and what is wrong, exit 2, before any operation runs.
+struct InputCase {
+    const char* name;
+    std::vector<std::string> args;  // "{dir}" stands for the test's folder
+    std::string path;               // the path named, "{dir}" likewise
+    const char* problem;
+    friend std::ostream& operator<<(std::ostream& os, const InputCase& c) { return os << c.name; }
+};
+
+class UnreadableInputs : public CommandLine, public ::testing::WithParamInterface<InputCase> {
+protected:
+    std::string placed(std::string text) {
+        if (auto at = text.find("{dir}"); at != std::string::npos) text.replace(at, 5, dir.path());
+        return text;
+    }
+};
+
+TEST_P(UnreadableInputs, AreNamedOnOneLineWithExitTwo) {
+    carrier("c.png");
+    dir.write("s.txt", "x");
+    std::vector<std::string> args;
+    for (const std::string& arg : GetParam().args) args.push_back(placed(arg));
+    CliRun refused = run(args);
+    EXPECT_EQ(refused.exit, 2);
+    EXPECT_EQ(refused.out, "");
+    EXPECT_EQ(refused.err, "stegdrop: " + placed(GetParam().path) + ": " + GetParam().problem + "\n");
+    EXPECT_FALSE(fileExists(dir / "out-c.png"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Inputs, UnreadableInputs,
+    ::testing::Values(
+        InputCase{"HideMissingCarrier", {"hide", "nothere.png", "{dir}/s.txt"}, "nothere.png", "No such file or directory"},
+        InputCase{"HideMissingSecret", {"hide", "{dir}/c.png", "{dir}/gone.txt"}, "{dir}/gone.txt", "No such file or directory"},
+        InputCase{"HideFolderSecret", {"hide", "{dir}/c.png", "{dir}"}, "{dir}", "is a folder"},
+        InputCase{"RevealMissing", {"reveal", "{dir}/gone.png"}, "{dir}/gone.png", "No such file or directory"},
+        InputCase{"CheckDevice", {"check", "/dev/zero"}, "/dev/zero", "is not a regular file"},
+        InputCase{"CapacityMissing", {"capacity", "{dir}/gone.png"}, "{dir}/gone.png", "No such file or directory"},
+        InputCase{"DropMissing", {"drop", "{dir}/s.txt", "{dir}/gone.png"}, "{dir}/gone.png", "No such file or directory"}),
+    [](const auto& info) { return info.param.name; });
+
+TEST_F(CommandLine, CapacityTellsBothRulesPlainAndEnciphered) {
+    std::string image = carrier("c.png");
+    CarrierCapacity expected = carrierCapacity(image, 255);
+    CliRun told = run({"capacity", image});
+    EXPECT_EQ(told.exit, 0);
+    EXPECT_EQ(told.out, image + ": 32 x 32 pixels, " + std::to_string(fileSize(image)) + " bytes\n" +
+                            "largest secret, with a name of 255 bytes:\n" +
+                            "  plain:      " + std::to_string(expected.plain.largest()) + " bytes (file size allows " +
+                            std::to_string(expected.plain.byFileSize) + ", pixels allow " +
+                            std::to_string(expected.plain.byPixels) + ")\n" +
+                            "  enciphered: " + std::to_string(expected.enciphered.largest()) +
+                            " bytes (file size allows " + std::to_string(expected.enciphered.byFileSize) +
+                            ", pixels allow " + std::to_string(expected.enciphered.byPixels) + ")\n");
+
+    // A shorter name leaves room for more content; a stego image says so.
+    run({"hide", image, dir.write("s.txt", "x")});
+    CliRun named = run({"capacity", dir / "out-c.png", "--name", "notes.txt"});
+    EXPECT_EQ(named.exit, 0);
+    EXPECT_NE(named.out.find("largest secret named notes.txt (9 bytes):\n  plain:      " +
+                             std::to_string(carrierCapacity(dir / "out-c.png", 9).plain.largest()) + " bytes"),
+              std::string::npos)
+        << named.out;
+    EXPECT_NE(named.out.find("already holds hidden data"), std::string::npos);
+
+    CliRun notPng = run({"capacity", dir.write("fake.png", "GIF89a")});
+    EXPECT_EQ(notPng.exit, 1);
+    EXPECT_EQ(notPng.out, "");
+    EXPECT_EQ(notPng.err.rfind("stegdrop: " + (dir / "fake.png") + ": not a PNG file", 0), 0u) << notPng.err;
 }
 
 TEST_F(CommandLine, DoubleDashAllowsPathsThatLookLikeOptions) {

@@ -1,5 +1,6 @@
 #include "engine/embedding.h"
 
+#include <algorithm>
 #include <random>
 
 #include <gtest/gtest.h>
@@ -103,6 +104,24 @@ INSTANTIATE_TEST_SUITE_P(
         StreamCase{"PartialMarkerBeforeRealOne", "a\x07\x05\x04" + std::string("b") + kEnd, "a\x07\x05\x04" "b"},
         StreamCase{"Empty", "", ""}),
     [](const auto& info) { return info.param.name; });
+
+// The reader fed a row at a time agrees with extraction from the whole image,
+// whatever the row width (markers straddle rows at every offset) and whether
+// it keeps the bytes or only looks for the marker.
+TEST_P(Extraction, ReaderFedInRowsAgreesWithTheWholeImage) {
+    const Image image = imageCarrying(GetParam().stream);
+    const std::size_t pixels = image.data.size() / 4;
+    for (std::size_t width : {std::size_t(1), std::size_t(2), std::size_t(3), std::size_t(5), std::size_t(11), pixels + 1}) {
+        PayloadReader keeping(kEndMarker, true), finding(kEndMarker, false);
+        for (std::size_t at = 0; at < pixels; at += width) {
+            std::size_t count = std::min(width, pixels - at);
+            keeping.addPixels(image.data.data() + at * 4, count);
+            finding.addPixels(image.data.data() + at * 4, count);
+        }
+        EXPECT_EQ(finding.holdsPayload(), !GetParam().expected.empty()) << "rows of " << width;
+        EXPECT_EQ(keeping.takePayload(), GetParam().expected) << "rows of " << width;
+    }
+}
 
 TEST(Extraction, IgnoresATrailingPartialPixelAndTinyBuffers) {
     Image image = imageCarrying("ab" + kEnd);

@@ -1,8 +1,13 @@
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
+#include <functional>
+#include <thread>
 
 #include <gtest/gtest.h>
 
 #include "engine/app_key.h"
+#include "engine/capacity.h"
 #include "engine/embedding.h"
 #include "engine/operations.h"
 #include "engine/payload.h"
@@ -137,6 +142,19 @@ TEST_F(HideFile, OutputNamesPrefixAgainAndReplaceExistingFiles) {
     EXPECT_NO_THROW(load(dir / "out-out-photo.png"));
 }
 
+// "\\" is an ordinary character of a file name here: the stego image of a
+// carrier named ..\evil.png lands beside it, not one folder up.
+TEST_F(HideFile, BackslashesInTheCarrierNameSplitNothing) {
+    std::filesystem::create_directory(dir / "sub");
+    for (std::string name : {"..\\evil.png", "a\\b.png"}) {
+        std::string carrier = testing::savePng(testing::noiseImage(16, 16), dir / ("sub/" + name));
+        EXPECT_EQ(hide(carrier, dir.write("s.txt", "x"), true), "Result: out-" + name);
+        EXPECT_TRUE(fileExists(dir / ("sub/out-" + name))) << name;
+    }
+    EXPECT_EQ(dir.entryCount(), 2u);  // sub and s.txt: nothing written beside sub
+    EXPECT_FALSE(std::filesystem::exists(dir / "sub/a"));
+}
+
 TEST_F(HideFile, NamesInAnyScriptWork) {
     std::filesystem::create_directory(dir / "dossier été 写真 🎉");
     std::string folder = dir / "dossier été 写真 🎉";
@@ -149,9 +167,137 @@ TEST_F(HideFile, NamesInAnyScriptWork) {
     EXPECT_EQ(parsed.content, "bonjour 世界");
 }
 
+// The capacity the command-line tool tells is exact: a secret of that size
+// hides, one byte more does not, whichever rule binds and whatever the key.
+struct RuleCase {
+    const char* name;
+    bool enciphered;
+    bool pixelsBind;  // else the file size binds
+};
+
+void PrintTo(const RuleCase& c, std::ostream* out) { *out << c.name; }
+
+class HideCapacityTold : public HideFile, public ::testing::WithParamInterface<RuleCase> {};
+
+TEST_P(HideCapacityTold, IsTheLargestSecretThatHides) {
+    const RuleCase& c = GetParam();
+    if (c.enciphered) setAppKey("Secret");
+    std::string carrier;
+    if (c.pixelsBind) {
+        carrier = testing::savePng(testing::flatImage(16, 16), dir / "c.png");
+        testing::padPngToSize(carrier, 50000);
+    } else {
+        carrier = testing::savePng(testing::noiseImage(32, 32), dir / "c.png");
+    }
+    CarrierCapacity told = carrierCapacity(carrier, 5);
+    SecretCapacity capacity = c.enciphered ? told.enciphered : told.plain;
+    EXPECT_EQ(capacity.largest(), c.pixelsBind ? capacity.byPixels : capacity.byFileSize);
+    EXPECT_LT(capacity.largest(), c.pixelsBind ? capacity.byFileSize : capacity.byPixels);
+    ASSERT_GT(capacity.largest(), 0u);
+
+    EXPECT_EQ(hide(carrier, dir.write("s.txt", std::string(capacity.largest(), 'x')), true), "Result: out-c.png");
+    EXPECT_EQ(payloadLength(5, capacity.largest(), c.enciphered),
+              buildPayload("s.txt", std::string(capacity.largest(), 'x'), appKey()).size());
+    std::string refused = hide(carrier, dir.write("s.txt", std::string(capacity.largest() + 1, 'x')), false);
+    EXPECT_NE(refused.find(c.pixelsBind ? "pixels needed" : "KB to hide your data"), std::string::npos) << refused;
+}
+
+INSTANTIATE_TEST_SUITE_P(Rules, HideCapacityTold,
+                         ::testing::Values(RuleCase{"plain_file_size", false, false},
+                                           RuleCase{"plain_pixels", false, true},
+                                           RuleCase{"enciphered_file_size", true, false},
+                                           RuleCase{"enciphered_pixels", true, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(HideFile, VanishedCarrierEscapesAsAnError) {
     EXPECT_THROW(hideFile(dir / "gone.png", dir.write("s.txt", "x"), [](std::string_view) {}), OSError);
 }
+
+// A drop hands the stego test's image on to the hide. Whatever happens to
+// the carrier between the two steps, the hide reports and writes exactly
+// what a hide that decodes the carrier itself reports and writes.
+struct BetweenSteps {
+    const char* name;
+    bool settle;  // carrier written well before the stego test
+    std::function<void(const TempDir& dir, const std::string& carrier)> change;
+};
+
+void PrintTo(const BetweenSteps& c, std::ostream* out) { *out << c.name; }
+
+class HideAfterStegoTest : public ::testing::TestWithParam<BetweenSteps> {
+protected:
+    void TearDown() override { setAppKey(std::string(kDefaultKey)); }
+};
+
+// Overwrites the file's bytes in place: same file, and here the same size.
+void overwriteInPlace(const std::string& path, const std::string& bytes) {
+    std::FILE* file = std::fopen(path.c_str(), "r+b");
+    ASSERT_NE(file, nullptr);
+    std::fwrite(bytes.data(), 1, bytes.size(), file);
+    std::fclose(file);
+}
+
+TEST_P(HideAfterStegoTest, ReportsAndWritesWhatAHideOfItsOwnWould) {
+    TempDir dir;
+    const std::string carrier = testing::savePng(testing::noiseImage(64, 64, 3), dir / "c.png");
+    const std::string secret = dir.write("s.txt", "hidden words");
+    if (GetParam().settle) std::this_thread::sleep_for(std::chrono::milliseconds(120));
+
+    std::optional<LoadedCarrier> loaded;
+    ReportLog testLog;
+    ASSERT_FALSE(isStegoImage(carrier, testLog.reporter(), loaded));
+    ASSERT_TRUE(loaded.has_value());
+    GetParam().change(dir, carrier);
+
+    // The hide with the image handed on, then the same hide decoding itself.
+    ReportLog handedOn, own;
+    std::optional<bool> handedOnResult, ownResult;
+    std::string handedOnError, ownError, handedOnFile, ownFile;
+    try {
+        handedOnResult = hideFile(carrier, secret, handedOn.reporter(), std::move(loaded));
+    } catch (const Error& e) {
+        handedOnError = e.typeName();
+    }
+    if (fileExists(dir / "out-c.png")) handedOnFile = readFile(dir / "out-c.png");
+    std::filesystem::remove(dir / "out-c.png");
+    try {
+        ownResult = hideFile(carrier, secret, own.reporter());
+    } catch (const Error& e) {
+        ownError = e.typeName();
+    }
+    if (fileExists(dir / "out-c.png")) ownFile = readFile(dir / "out-c.png");
+
+    EXPECT_EQ(handedOnResult, ownResult);
+    EXPECT_EQ(handedOn.texts, own.texts);
+    EXPECT_EQ(handedOnError, ownError);
+    EXPECT_TRUE(handedOnFile == ownFile) << "the stego images differ";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Carrier, HideAfterStegoTest,
+    ::testing::Values(
+        BetweenSteps{"unchanged", true, [](const TempDir&, const std::string&) {}},
+        BetweenSteps{"unchanged_just_written", false, [](const TempDir&, const std::string&) {}},
+        BetweenSteps{"replaced_by_another_image", true,
+                     [](const TempDir& dir, const std::string& carrier) {
+                         testing::savePng(testing::noiseImage(64, 64, 4), dir / "other.png");
+                         std::filesystem::rename(dir / "other.png", carrier);
+                     }},
+        // Same file, same size, changed at once: the file times alone may not
+        // show it, so the image decoded before must not be trusted.
+        BetweenSteps{"rewritten_in_place_with_the_same_size", false,
+                     [](const TempDir& dir, const std::string& carrier) {
+                         std::string other = testing::savePng(testing::flatImage(64, 64), dir / "flat.png");
+                         testing::padPngToSize(other, std::filesystem::file_size(carrier));
+                         overwriteInPlace(carrier, readFile(other));
+                     }},
+        BetweenSteps{"replaced_by_a_non_png", true,
+                     [](const TempDir& dir, const std::string& carrier) {
+                         dir.write("c.png", std::string(std::filesystem::file_size(carrier), 'x'));
+                     }},
+        BetweenSteps{"removed", true,
+                     [](const TempDir&, const std::string& carrier) { std::filesystem::remove(carrier); }}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace stegdrop

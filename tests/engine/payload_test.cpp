@@ -123,7 +123,7 @@ TEST(PayloadReader, ExactlyElevenBytesIsAPlainBodyWithoutSeparator) {
 }
 
 TEST(AppKey, ComesFromTheProgramFileName) {
-    EXPECT_EQ(keyFromProgramPath("C:\\tools\\Secret.exe"), "Secret");
+    EXPECT_EQ(keyFromProgramPath("/opt/tools/Secret.exe"), "Secret");
     EXPECT_EQ(keyFromProgramPath("/usr/bin/Webbzes_Fjnrwtleqgrlb"), "Webbzes_Fjnrwtleqgrlb");
     EXPECT_EQ(keyFromProgramPath("/opt/my.tool.exe"), "my.tool");
 }

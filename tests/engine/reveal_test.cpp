@@ -122,24 +122,39 @@ TEST_F(RevealFile, EmptyStoredNameWritesOutDash) {
 }
 
 // A stored name is joined to the image's folder; one that could leave that
-// folder, or name a folder, is refused and nothing is written.
-class UnsafeNames : public RevealFile, public ::testing::WithParamInterface<std::string> {};
+// folder, or name a folder, is refused and nothing is written. So is one with
+// control characters, which would reach a terminal or cut the status bar
+// short; the refusal shows them escaped.
+struct UnsafeName {
+    std::string stored;
+    std::string shown;  // in the refusal text
+};
+
+void PrintTo(const UnsafeName& name, std::ostream* out) { *out << name.shown; }
+
+class UnsafeNames : public RevealFile, public ::testing::WithParamInterface<UnsafeName> {};
 
 TEST_P(UnsafeNames, AreRefused) {
-    std::string name = GetParam();
+    std::string name = GetParam().stored;
     std::filesystem::create_directory(dir / "out-a");  // lets "a/../x" resolve if joined
     std::string image = stegoImage("s.png", buildPayload(name, "payload", kDefaultKey));
     auto entriesBefore = dir.entryCount();
-    EXPECT_EQ(reveal(image, false), "Unsafe hidden file name: " + name);
+    EXPECT_EQ(reveal(image, false), "Unsafe hidden file name: " + GetParam().shown);
     EXPECT_EQ(dir.entryCount(), entriesBefore);
     EXPECT_TRUE(std::filesystem::is_empty(dir / "out-a"));
     EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(dir.path()).parent_path() / "evil.txt"));
 }
 
+UnsafeName same(std::string name) { return {name, name}; }
+
 INSTANTIATE_TEST_SUITE_P(Names, UnsafeNames,
-                         ::testing::Values("../evil.txt", "a/../../evil.txt", "a\\..\\evil.txt", "a/b.txt",
-                                           "C:evil.txt", "z:\\evil.txt", ".", "..",
-                                           std::string("evil\0.txt", 9)));
+                         ::testing::Values(same("../evil.txt"), same("a/../../evil.txt"), same("a\\..\\evil.txt"),
+                                           same("a/b.txt"), same("C:evil.txt"), same("z:\\evil.txt"), same("."),
+                                           same(".."), UnsafeName{std::string("evil\0.txt", 9), "evil\\x00.txt"},
+                                           UnsafeName{"\x1B]0;owned\x07\x1B[2Jx.txt", "\\x1B]0;owned\\x07\\x1B[2Jx.txt"},
+                                           UnsafeName{"line\nbreak\r.txt", "line\\x0Abreak\\x0D.txt"},
+                                           UnsafeName{"tab\t.txt", "tab\\x09.txt"},
+                                           UnsafeName{"del\x7F.txt", "del\\x7F.txt"}));
 
 TEST_F(RevealFile, NamesThatOnlyLookOddAreWritten) {
     std::string image = stegoImage("s.png", buildPayload("..hidden...txt", "x", kDefaultKey));

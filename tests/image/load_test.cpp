@@ -2,6 +2,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -24,6 +26,16 @@ using Bytes = std::vector<std::uint8_t>;
 
 Image loadBytes(const TempDir& dir, const std::string& bytes, const std::string& name = "f.png") {
     return load(dir.write(name, bytes));
+}
+
+// What loadRows hands on, row after row, checked for the width it gives.
+std::vector<std::uint8_t> rowsOf(const std::string& path, std::uint32_t width) {
+    std::vector<std::uint8_t> rows;
+    loadRows(path, [&](const std::uint8_t* rgba, std::uint32_t w) {
+        EXPECT_EQ(w, width);
+        rows.insert(rows.end(), rgba, rgba + std::size_t(w) * 4);
+    });
+    return rows;
 }
 
 // Samples that walk through the whole range of the depth, different per
@@ -109,6 +121,8 @@ TEST_P(EveryFormat, LoadsAsRgbaAndTheInterlacedTwinMatches) {
         EXPECT_EQ(plain.format, 0);
         EXPECT_EQ(plain.data, expectedRgba(samples, plte));
         EXPECT_EQ(interlaced.data, plain.data);
+        EXPECT_EQ(rowsOf(dir.write("p.png", pngFile(samples, false, extra)), w), plain.data);
+        EXPECT_EQ(rowsOf(dir.write("i.png", pngFile(samples, true, extra)), w), plain.data);
     }
 }
 
@@ -201,6 +215,12 @@ TEST(Load, AcceptsWhatTheChunkRulesAllow) {
     std::string split = head + chunk("IDAT", zipped.substr(0, 5)) + chunk("tEXt", std::string("a\0b", 3)) +
                         chunk("IDAT", zipped.substr(5, 7)) + chunk("IDAT", zipped.substr(12)) + chunk("IEND", "");
     EXPECT_EQ(loadBytes(dir, split).data, expected);
+    // One byte per IDAT, as some encoders write: the chunk that completes
+    // the last row is followed by the stream's tail (the final block's end,
+    // the Adler-32) in chunks of its own.
+    std::string bytewise = head;
+    for (char byte : zipped) bytewise += chunk("IDAT", std::string(1, byte));
+    EXPECT_EQ(loadBytes(dir, bytewise + chunk("IEND", "")).data, expected);
     // Unknown chunks, critical letters included; text chunks whatever they
     // hold; colour-space chunks that change nothing.
     std::string iccp = "icc" + std::string(1, '\0') + '\0' + zlibCompress(testing::be32(200) + std::string(196, 'x'));
@@ -254,6 +274,8 @@ TEST(Load, FileThatCannotBeOpenedThrowsIOErrorAndPrintsNothing) {
         EXPECT_EQ(error.message(), "cannot open: " + (dir / "missing.png"));
     }
     EXPECT_THROW(load(dir.path()), IOError);  // a folder
+    ASSERT_EQ(mkfifo((dir / "fifo.png").c_str(), 0600), 0);
+    EXPECT_THROW(load(dir / "fifo.png"), IOError);  // would block until a writer came
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
 }
 
@@ -284,6 +306,16 @@ TEST_P(BadFiles, FailWithOneLineOnStandardOutput) {
     std::string printed = ::testing::internal::GetCapturedStdout();
     EXPECT_THAT(message, ::testing::HasSubstr(GetParam().message));
     EXPECT_EQ(printed, message + "\n");
+
+    // Reading row by row fails the same way.
+    ::testing::internal::CaptureStdout();
+    try {
+        loadRows(path, [](const std::uint8_t*, std::uint32_t) {});
+        ADD_FAILURE() << "loadRows accepted it";
+    } catch (const PNGError& error) {
+        EXPECT_EQ(error.message(), message);
+    }
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), printed);
 }
 
 std::string rgbHead(std::uint32_t w = 2, std::uint32_t h = 2) {
@@ -355,10 +387,21 @@ INSTANTIATE_TEST_SUITE_P(
                 kPngSignature + chunk("IHDR", testing::be32(2) + testing::be32(2) + std::string("\x08\x02\x01\x00\x00", 5)) + rgbIdat(),
                 "compression method"},
         BadFile{"bad_adler", withBadAdler(), "incorrect data check"},
-        BadFile{"too_little_data", rgbHead(2, 3) + rgbIdat() + chunk("IEND", ""), "Not enough image data"},
+        BadFile{"bad_adler_in_last_idat", "", "incorrect data check", [] {
+                    std::string zipped = zlibCompress(kRaw2x2);
+                    zipped.back() = char(zipped.back() ^ 0x55);
+                    return rgbHead() + chunk("IDAT", zipped.substr(0, zipped.size() - 4)) +
+                           chunk("IDAT", zipped.substr(zipped.size() - 4)) + chunk("IEND", "");
+                }},
+        BadFile{"stream_without_adler", "", "cut short", [] {
+                    std::string zipped = zlibCompress(kRaw2x2);
+                    return rgbHead() + chunk("IDAT", zipped.substr(0, zipped.size() - 2));
+                }},
+        BadFile{"too_little_data", rgbHead(2, 3) + rgbIdat() + chunk("IEND", ""), "not enough image data"},
         BadFile{"too_much_data", rgbHead(2, 1) + rgbIdat() + chunk("IEND", ""), "image data"},
         BadFile{"data_after_zlib_end", rgbHead() + chunk("IDAT", zlibCompress(kRaw2x2) + "junk"), "compress"},
-        BadFile{"idat_after_image", rgbHead() + rgbIdat() + chunk("tEXt", "a") + rgbIdat(), "after the end of the image"},
+        BadFile{"idat_after_image", rgbHead() + rgbIdat() + chunk("tEXt", "a") + rgbIdat(),
+                "after the end of the compressed stream"},
         BadFile{"bomb", "", "image data", [] { return rgbHead(1, 1) + chunk("IDAT", zlibCompress(std::string(50 << 20, '\0'), 9)); }},
         BadFile{"bad_filter_type", rgbHead() + chunk("IDAT", zlibCompress(std::string(14, '\x09'))), "filter"},
         BadFile{"missing_plte", paletteFile(""), "missing PLTE"},

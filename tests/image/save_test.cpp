@@ -9,7 +9,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <png.h>
+
 #include "image/image.h"
+#include "image/png_write_settings.h"
 #include "runtime/errors.h"
 #include "runtime/files.h"
 #include "tests/image/png_builder.h"
@@ -277,6 +280,16 @@ TEST(Save, ReplacesAnExistingFile) {
     EXPECT_EQ(dir.entryCount(), 1u);
 }
 
+// libpng refuses sides over 1,000,000 pixels by default; what loads must save.
+TEST(Save, LongSidesRoundTrip) {
+    TempDir dir;
+    for (auto [width, height] : {std::pair{1000001, 1}, std::pair{1, 1000001}}) {
+        Image image = makeImage(width, height, photo);
+        save(image, dir / "long.png");
+        EXPECT_EQ(load(dir / "long.png").data, image.data) << width << " x " << height;
+    }
+}
+
 // Big enough for libpng to cut its output into many IDAT chunks, which must
 // reach the file as one.
 TEST(Save, WritesOneIdatForALargeImage) {
@@ -286,6 +299,78 @@ TEST(Save, WritesOneIdatForALargeImage) {
     testing::FileLayout layout = testing::readLayout(readFile(dir / "big.png"));
     EXPECT_EQ(layout.chunks, (std::vector<std::string>{"IHDR", "IDAT", "IEND"}));
     EXPECT_EQ(load(dir / "big.png").data, image.data);
+}
+
+// libpng's simplified reader, as any other program would read the file.
+Bytes readWithLibpng(const std::string& path) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) return {};
+    image.format = PNG_FORMAT_RGBA;
+    Bytes pixels(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) return {};
+    return pixels;
+}
+
+// Images of several deflate blocks in each layout: the file is the same
+// byte for byte whatever the number of threads, holds one IDAT, and both
+// libpng and load read the pixels back.
+TEST(Save, SameFileWhateverTheNumberOfThreads) {
+    struct Case {
+        const char* name;
+        Image image;
+    };
+    // Each of two to three blocks of filtered rows (png::kBlockBytes, 1 MiB).
+    const Case cases[] = {
+        {"rgb", makeImage(1000, 700, photo)},
+        {"rgba", makeImage(700, 800, [](int x, int y) { Pixel p = photo(x, y); p[3] = std::uint8_t(200 + x % 50); return p; })},
+        {"grey", makeImage(2000, 1200, [](int x, int y) { return grey(noise(x, y, 5)); })},
+        {"palette_4_bit", makeImage(4000, 1200, [](int x, int y) { return ofColours(16, x / 3, y); })},
+    };
+    TempDir dir;
+    for (const Case& c : cases) {
+        Image image = c.image;
+        std::string reference;
+        for (unsigned threads : {1u, 2u, 3u, 0u}) {
+            PngWriteSettings settings = defaultWriteSettings();
+            settings.threads = threads;
+            image.filePath = dir / (std::string(c.name) + std::to_string(threads) + ".png");
+            saveWith(image, settings);
+            std::string bytes = readFile(image.filePath);
+            if (reference.empty()) reference = bytes;
+            EXPECT_TRUE(bytes == reference) << c.name << " with " << threads << " threads";
+        }
+        std::vector<std::string> chunks = {"IHDR"};
+        if (c.name[0] == 'p') chunks.push_back("PLTE");
+        chunks.insert(chunks.end(), {"IDAT", "IEND"});
+        EXPECT_EQ(testing::readLayout(reference).chunks, chunks) << c.name;
+        EXPECT_TRUE(load(image.filePath).data == image.data) << c.name;
+        EXPECT_TRUE(readWithLibpng(image.filePath) == image.data) << c.name;
+    }
+}
+
+// A write failing on a save of many blocks and threads fails the save and
+// leaves neither a temporary file nor a changed target.
+TEST(Save, WriteFailureOnAManyThreadSaveLeavesTheOldFile) {
+    TempDir dir;
+    std::string target = dir.write("out.png", "the earlier file");
+    Image image = makeImage(1500, 1500, photo);
+    PngWriteSettings settings = defaultWriteSettings();
+    settings.threads = 4;
+    image.filePath = target;
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit old{};
+    getrlimit(RLIMIT_FSIZE, &old);
+    rlimit small = old;
+    small.rlim_cur = 2'000'000;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    ::testing::internal::CaptureStdout();
+    EXPECT_THROW(saveWith(image, settings), IOError);
+    std::string printed = ::testing::internal::GetCapturedStdout();
+    setrlimit(RLIMIT_FSIZE, &old);
+    EXPECT_THAT(printed, ::testing::HasSubstr("File too large"));
+    EXPECT_EQ(readFile(target), "the earlier file");
+    EXPECT_EQ(dir.entryCount(), 1u);
 }
 
 }  // namespace

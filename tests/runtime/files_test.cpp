@@ -1,6 +1,10 @@
 #include "runtime/files.h"
 
+#include <cstdlib>
 #include <filesystem>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
@@ -56,20 +60,51 @@ TEST(Files, ReadingAMissingFileSaysCannotOpen) {
     }
 }
 
-TEST(Files, ReadingAFolderFails) {
+// A FIFO would block the read for good, a device would be read until memory
+// runs out: only regular files are read, the rest refused before reading.
+TEST(Files, AnythingButARegularFileIsRefusedBeforeItIsRead) {
     TempDir dir;
-    EXPECT_THROW(readFile(dir.path()), IOError);
+    ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
+    for (const std::string& path : {dir.path(), dir / "fifo", std::string("/dev/zero")}) {
+        try {
+            readFile(path);
+            ADD_FAILURE() << "no error for " << path;
+        } catch (const IOError& e) {
+            EXPECT_EQ(e.message(), "cannot open: " + path);
+        }
+    }
+    // A folder's size is 0, as the Windows query gives.
+    EXPECT_EQ(fileSize(dir.path()), 0u);
 }
 
-TEST(Files, WritingIntoAMissingFolderSaysCannotOpen) {
-    TempDir dir;
-    std::string path = dir / "no/such/file";
+// Reads the file with the address space capped at 1 GiB; exits 0 when that
+// fails as a read failure naming the file.
+[[noreturn]] void readWithMemoryCapped(const std::string& path) {
+    rlimit cap{};
+    cap.rlim_cur = cap.rlim_max = rlim_t{1} << 30;
+    setrlimit(RLIMIT_AS, &cap);
     try {
-        writeFile(path, "x");
-        FAIL() << "expected an error";
+        readFile(path);
     } catch (const IOError& e) {
-        EXPECT_EQ(e.message(), "cannot open: " + path);
+        std::exit(e.message() == "too large to read: " + path ? 0 : 1);
     }
+    std::exit(2);
+}
+
+TEST(FilesDeathTest, AFileTooLargeForMemoryIsAReadFailure) {
+    TempDir dir;
+    std::string path = dir.write("huge", "");
+    std::filesystem::resize_file(path, std::uintmax_t{8} << 30);  // sparse: no disk used
+    EXPECT_EXIT(readWithMemoryCapped(path), ::testing::ExitedWithCode(0), "");
+}
+
+// The temporary file beside the target must not be longer than the target.
+TEST(Files, WritesUnderTheLongestLegalName) {
+    TempDir dir;
+    std::string path = dir / std::string(255, 'n');
+    writeFile(path, "x");
+    EXPECT_EQ(readFile(path), "x");
+    EXPECT_EQ(dir.entryCount(), 1u);
 }
 
 TEST(Files, FailedReplaceLeavesTheEarlierFileAndNoTemporaryFile) {

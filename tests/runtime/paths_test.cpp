@@ -28,8 +28,10 @@ INSTANTIATE_TEST_SUITE_P(
     Paths, PathSplit,
     ::testing::Values(
         PathCase{"/d/photo.png", "photo.png", "/d", ".png", "photo"},
-        PathCase{"C:\\img\\Photo.PNG", "Photo.PNG", "C:\\img", ".PNG", "Photo"},
+        // "\\" is part of a name here, never a separator.
+        PathCase{"C:\\img\\Photo.PNG", "C:\\img\\Photo.PNG", "", ".PNG", "C:\\img\\Photo"},
         PathCase{"a\\b/c.txt", "c.txt", "a\\b", ".txt", "c"},
+        PathCase{"/d/..\\evil.png", "..\\evil.png", "/d", ".png", "..\\evil"},
         PathCase{"/x.png", "x.png", "", ".png", "x"},
         PathCase{"x.png", "x.png", "", ".png", "x"},
         PathCase{"/d/photo.png.bak", "photo.png.bak", "/d", ".bak", "photo.png"},
@@ -55,7 +57,7 @@ TEST(SiblingPath, StaysInTheFolderOfThePath) {
     EXPECT_EQ(siblingPath("/d/photo.png", "out-photo.png"), "/d/out-photo.png");
     EXPECT_EQ(siblingPath("/x.png", "out-x.png"), "/out-x.png");
     EXPECT_EQ(siblingPath("x.png", "out-x.png"), "out-x.png");
-    EXPECT_EQ(siblingPath("C:\\img\\a.png", "out-a.png"), "C:\\img/out-a.png");
+    EXPECT_EQ(siblingPath("/d/a\\b.png", "out-a\\b.png"), "/d/out-a\\b.png");
 }
 
 }  // namespace

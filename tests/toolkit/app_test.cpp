@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
+#include <string>
+
+#include "platform/modules.h"
 
 #include "tests/toolkit/toolkit_fixture.h"
 
@@ -26,6 +30,36 @@ TEST_F(AppLoop, ApplicationIsMadeOnceWithTheSystemsFacts) {
     EXPECT_EQ(toolkit::dpi(), 96);
     EXPECT_EQ(first.mDpi, 96);
 }
+
+// The application is made once per process: a fresh process shows the
+// fallbacks. The exit code carries what the application found.
+struct FallbackCase {
+    const char* name;
+    const char* withheld;
+    int versionTimesTen;
+    bool theme;
+};
+
+class AppFallbacks : public ::testing::TestWithParam<FallbackCase> {};
+
+TEST_P(AppFallbacks, VersionAndThemeFallBackWhenTheLibraryLacksTheFunction) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const FallbackCase& c = GetParam();
+    const int expected = c.versionTimesTen * 2 + (c.theme ? 1 : 0);
+    EXPECT_EXIT(
+        {
+            platform::withholdFunction(c.withheld);
+            const toolkit::wApp& made = app();
+            std::exit(static_cast<int>(made.mWinVersion * 10 + 0.5) * 2 + (made.mUsingTheme ? 1 : 0));
+        },
+        ::testing::ExitedWithCode(expected), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AppFallbacks,
+    ::testing::Values(FallbackCase{"NoRtlGetVersion", "RtlGetVersion", 62, true},  // GetVersionExW without a manifest
+                      FallbackCase{"NoDllGetVersion", "DllGetVersion", 100, false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(AppLoop, WithoutAFrameTheLoopReturnsAtOnce) {
     // A step that would post a message is never run: no loop waits.
@@ -91,6 +125,49 @@ TEST_F(AppLoop, ModalLoopEndsWhenItsWindowGoes) {
     toolkit::messageLoop(dialog.get());
     EXPECT_TRUE(dialog->destroyed());
     EXPECT_FALSE(frame->destroyed()) << "only the modal window's loop ended";
+}
+
+// A window the toolkit does not own gets dialog navigation from the loop.
+TEST_F(AppLoop, ForeignRootsGetDialogNavigation) {
+    WNDCLASSEXW foreignClass{};
+    foreignClass.cbSize = sizeof foreignClass;
+    foreignClass.lpfnWndProc = DefWindowProcW;
+    foreignClass.lpszClassName = u"ForeignDialog";
+    RegisterClassExW(&foreignClass);
+    HWND dialog = CreateWindowExW(0, u"ForeignDialog", u"", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200,
+                                  nullptr, nullptr, nullptr, nullptr);
+    HWND first = CreateWindowExW(0, u"Edit", u"", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 0, 0, 100, 20, dialog,
+                                 nullptr, nullptr, nullptr);
+    HWND second = CreateWindowExW(0, u"Edit", u"", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 0, 30, 100, 20, dialog,
+                                  nullptr, nullptr, nullptr);
+    auto frame = wFrame::create(nullptr, "Keeps the loop running");
+    SetFocus(first);
+    HWND focused = nullptr;
+    schedule([] { platform::headless::pressKey(VK_TAB); });
+    schedule([&] {
+        focused = GetFocus();
+        frame->destroy();
+    });
+    EXPECT_EQ(mainLoop(), 0);
+    EXPECT_EQ(focused, second);
+    DestroyWindow(dialog);
+}
+
+TEST_F(AppLoop, AcceleratorsBecomeMenuCommandEvents) {
+    auto frame = wFrame::create(nullptr, "Frame");
+    auto panel = wPanel::create(*frame);
+    frame->show();
+    frame->mAcceleratorTable = std::make_unique<toolkit::wAcceleratorTable>();
+    frame->mAcceleratorTable->mEntries.push_back(ACCEL{FVIRTKEY, VK_F4, 100});
+    app().mAccelExists = true;
+    WORD command = 0;
+    toolkit::connect(*frame, toolkit::wEventMenuCommand, [&](toolkit::wEvent& event) { command = event.mId; });
+    SetFocus(panel->mHwnd);
+    schedule([] { platform::headless::pressKey(VK_F4); });
+    schedule([&] { frame->destroy(); });
+    mainLoop();
+    app().mAccelExists = false;
+    EXPECT_EQ(command, 100);
 }
 
 TEST_F(AppLoop, SharedObjectsAreMadeOnceAndTheSequenceGrows) {

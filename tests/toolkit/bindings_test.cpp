@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "platform/modules.h"
 #include "platform/win32.h"
 #include "toolkit/bindings.h"
@@ -46,6 +48,31 @@ TEST_P(BindingFailure, EndsTheProgramWithItsText) {
             toolkit::bindPlatform();
         },
         ::testing::ExitedWithCode(1), c.text);
+}
+
+// A missing library is also shown in a message box; the headless display
+// writes each box as "caption: text", and a box without caption gets the
+// system's "Error".
+TEST(Bindings, MissingLibraryIsShownInAMessageBox) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            platform::withholdLibrary("shell32");
+            toolkit::bindPlatform();
+        },
+        ::testing::ExitedWithCode(1), "could not load: shell32\nError: could not load: shell32\n");
+}
+
+// Other modules bind their own functions the same way, with the same texts.
+TEST(Bindings, OneFunctionBoundByNameOrTheProgramEnds) {
+    decltype(&::ShellExecuteW) shellExecute = nullptr;
+    toolkit::bindFunction(shellExecute, "shell32", "ShellExecuteW");
+    EXPECT_EQ(shellExecute, &::ShellExecuteW);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(toolkit::bindFunction(shellExecute, "shell32", "NoSuchFunction"), ::testing::ExitedWithCode(1),
+                "could not import: NoSuchFunction\n");
+    EXPECT_EXIT(toolkit::bindFunction(shellExecute, "nosuchlib", "ShellExecuteW"), ::testing::ExitedWithCode(1),
+                "could not load: nosuchlib\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -115,6 +115,19 @@ TEST_F(DropTarget, ThreeDroppedPathsArriveInOrderFromTheCopy) {
     EXPECT_EQ(kept->getFiles(), paths) << "the copy outlives the drop and holds full paths in order";
 }
 
+TEST_F(DropTarget, PathLongerThanTheBufferIsCut) {
+    std::string longPath;
+    while (longPath.size() < 70000) longPath += "/" + std::string(199, 'a');
+    std::vector<std::string> files;
+    connect(*text, wEventDragEnter, [](wEvent& event) { static_cast<wDragDropEvent&>(event).mEffect = DROPEFFECT_COPY; });
+    connect(*text, wEventDrop, [&](wEvent& event) { files = static_cast<wDragDropEvent&>(event).mDataObject->getFiles(); });
+    platform::headless::dragEnter(DragData{{"/tmp/short", longPath}, ""}, over);
+    platform::headless::drop(over);
+    ASSERT_EQ(files.size(), 2u);
+    EXPECT_EQ(files[0], "/tmp/short");
+    EXPECT_EQ(files[1], longPath.substr(0, 65535));
+}
+
 TEST_F(DropTarget, DroppedTextIsCopiedAsText) {
     std::unique_ptr<wDataObject> kept;
     connect(*text, wEventDragEnter, [](wEvent& event) { static_cast<wDragDropEvent&>(event).mEffect = DROPEFFECT_COPY; });

@@ -78,6 +78,50 @@ INSTANTIATE_TEST_SUITE_P(
                       OrderCase{"BothSkip", true, true, {"system", "first", "second"}, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(Events, DisconnectSystemRemovesEqualRecordsAndKeepsTheCount) {
+    auto [frame, panel] = frameWithPanel();
+    int runs = 0;
+    const wConnection kept = connectSystem(*panel, kCustom, [&](wEvent&) { ++runs; });
+    const wConnection removed = connectSystem(*panel, kCustom, [&](wEvent&) { runs += 10; });
+    EXPECT_EQ(app().mMessageCountTable.at(kCustom), 2);
+    wConnection copy = removed;
+    EXPECT_EQ(copy, removed);
+    EXPECT_FALSE(copy == kept) << "another callable";
+    disconnectSystem(*panel, copy);
+    disconnectSystem(*panel, copy);  // nothing left to remove
+    EXPECT_EQ(app().mMessageCountTable.at(kCustom), 1);
+    raiseEvent(*panel, kCustom);
+    EXPECT_EQ(runs, 1);
+
+    wConnection elsewhere = kept;
+    elsewhere.msg = kCustom + 1;  // a number with no list: ignored
+    disconnectSystem(*panel, elsewhere);
+    EXPECT_EQ(app().mMessageCountTable.at(kCustom), 1);
+}
+
+TEST_F(Events, HandlerMayRemoveALaterSystemConnectionWhileThePassRuns) {
+    auto [frame, panel] = frameWithPanel();
+    std::vector<std::string> ran;
+    wConnection later;
+    connectSystem(*panel, kCustom, [&](wEvent&) {
+        ran.push_back("first");
+        disconnectSystem(*panel, later);
+    });
+    later = connectSystem(*panel, kCustom, [&](wEvent&) { ran.push_back("later"); });
+    raiseEvent(*panel, kCustom);
+    raiseEvent(*panel, kCustom);
+    EXPECT_EQ(ran, (std::vector<std::string>{"first", "first"}));
+}
+
+TEST_F(Events, ConnectionsToADestroyedWindowLeaveTheCountWithTheObject) {
+    auto [frame, panel] = frameWithPanel();
+    panel->destroy();
+    connect(*panel, kCustom, [] {});
+    EXPECT_TRUE(app().mMessageCountTable.contains(kCustom));
+    panel.reset();
+    EXPECT_FALSE(app().mMessageCountTable.contains(kCustom));
+}
+
 TEST_F(Events, ArgumentlessHandlerProcessesTheEvent) {
     auto [frame, panel] = frameWithPanel();
     int calls = 0;
@@ -199,6 +243,30 @@ TEST_F(Events, ThrowingHandlerShowsTheErrorBoxAndTheWindowGoesOn) {
     SendMessageW(panel->mHwnd, kCustom, 0, 0);
     EXPECT_EQ(ran.size(), 4u);
     EXPECT_TRUE(IsWindow(panel->mHwnd));
+}
+
+TEST_F(Events, HookSeesWhatTheHandlersLeaveAndCanAnswerInsteadOfTheDefault) {
+    auto [frame, panel] = frameWithPanel();
+    std::vector<UINT> hooked;
+    panel->setHookProc([&](wWindow& window, UINT msg, WPARAM, LPARAM) {
+        EXPECT_EQ(&window, panel.get());
+        if (msg == kCustom || msg == kCustom + 1) hooked.push_back(msg);
+        return msg == WM_GETTEXTLENGTH;  // answered: the default processing is skipped
+    });
+    EXPECT_EQ(app().mHookedWindows, 1);
+    panel->setText("abc");
+    EXPECT_EQ(SendMessageW(panel->mHwnd, WM_GETTEXTLENGTH, 0, 0), 0) << "the hook answered with the result 0";
+    EXPECT_EQ(SendMessageW(frame->mHwnd, WM_GETTEXTLENGTH, 0, 0), 5) << "other windows are not hooked";
+    connect(*panel, kCustom + 1, [](wEvent&) {});  // processes: the hook is not asked
+    SendMessageW(panel->mHwnd, kCustom, 0, 0);
+    SendMessageW(panel->mHwnd, kCustom + 1, 0, 0);
+    EXPECT_EQ(hooked, (std::vector<UINT>{kCustom}));
+
+    panel->setHookProc(nullptr);
+    EXPECT_EQ(app().mHookedWindows, 0);
+    panel->setHookProc([](wWindow&, UINT, WPARAM, LPARAM) { return false; });
+    panel->destroy();
+    EXPECT_EQ(app().mHookedWindows, 0) << "a destroyed window's hook no longer counts";
 }
 
 TEST_F(Events, MinimiseRaisesOnlyMinimiseAndMaximiseRaisesMaximiseThenSize) {

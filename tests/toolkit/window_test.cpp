@@ -127,11 +127,7 @@ TEST_F(Windows, FrameKeepsItsOnlyPanelFillingTheAreaAboveTheStatusBar) {
     auto panel = wPanel::create(*frame);
     auto status = wStatusBar::create(*frame);
     EXPECT_EQ(frame->mStatusBar, status.get());
-    frame->show();
-    platform::headless::pump();
-    for (SIZE size : {SIZE{600, 500}, SIZE{300, 200}, SIZE{410, 320}}) {
-        platform::headless::resize(frame->mHwnd, size);
-        platform::headless::pump();
+    const auto expectPanelAboveStatusBar = [&] {
         const RECT client = clientRect(frame->mHwnd);
         const LayoutRect bar = status->rectInParent();
         const LayoutRect area = panel->rectInParent();
@@ -143,6 +139,15 @@ TEST_F(Windows, FrameKeepsItsOnlyPanelFillingTheAreaAboveTheStatusBar) {
         EXPECT_EQ(bar.y, client.bottom - bar.height) << "the status bar lies along the bottom edge";
         EXPECT_EQ(bar.width, client.right);
         EXPECT_EQ(frame->clientSize().height, area.height);
+    };
+    // The first size event comes with the first show.
+    frame->show();
+    platform::headless::pump();
+    expectPanelAboveStatusBar();
+    for (SIZE size : {SIZE{600, 500}, SIZE{300, 200}, SIZE{410, 320}}) {
+        platform::headless::resize(frame->mHwnd, size);
+        platform::headless::pump();
+        expectPanelAboveStatusBar();
     }
 }
 
@@ -155,6 +160,56 @@ TEST_F(Windows, FrameWithTwoChildrenLeavesThemAlone) {
     platform::headless::pump();
     EXPECT_EQ(left->rectInParent().width, 50);
     EXPECT_EQ(right->rectInParent().x, 60);
+}
+
+// The windows as the layout sees them: a text fills the panel's width, a
+// label fills the rest of its height below it, on every size event.
+TEST_F(Windows, LayoutMovesToolkitWindowsOnThePanelsSizeEvent) {
+    auto frame = wFrame::create(nullptr, "Frame", 0, 0, 400, 300);
+    auto panel = wPanel::create(*frame);
+    panel->setMargin(4, 4, 4, 4);
+    auto text = wTextCtrl::create(*panel, 1, "", wDefault, wDefault, wDefault, wDefault, ES_MULTILINE);
+    auto label = wStaticText::create(*panel, 2, "label");
+    Layout layout(panel.get());
+    const LayoutVariables p = panel->layoutVariables();
+    for (const auto& variable : {p.mLeft, p.mTop, p.mWidth, p.mHeight})
+        layout.solver().addEditVariable(variable, kParentEditStrength);
+    layout.addWindow(*text);
+    layout.addWindow(*label);
+    const LayoutVariables t = text->layoutVariables();
+    const LayoutVariables l = label->layoutVariables();
+    const auto require = [&](const solver::Expression& expression) {
+        layout.solver().addConstraint(solver::Constraint(expression, solver::OP_EQ));
+    };
+    using solver::Term;
+    require(Term(t.mLeft) + Term(p.mLeft, -1.0));
+    require(Term(t.mLeft) + Term(t.mWidth) + Term(p.mLeft, -1.0) + Term(p.mWidth, -1.0));
+    require(Term(t.mTop) + Term(p.mTop, -1.0));
+    require(Term(l.mLeft) + Term(p.mLeft, -1.0));
+    require(Term(l.mTop) + Term(t.mTop, -1.0) + Term(t.mHeight, -1.0));
+    require(Term(l.mTop) + Term(l.mHeight) + Term(p.mTop, -1.0) + Term(p.mHeight, -1.0));
+    connect(*panel, wEventSize, [&] {
+        layout.resolve();
+        layout.apply();
+    });
+
+    frame->show();
+    for (SIZE size : {SIZE{500, 400}, SIZE{300, 350}}) {
+        platform::headless::resize(frame->mHwnd, size);
+        platform::headless::pump();
+        const LayoutSize inside = panel->clientSize();
+        EXPECT_EQ(text->rectInParent().x, 0);
+        EXPECT_EQ(text->rectInParent().width, inside.width) << "inside the panel's margins";
+        EXPECT_EQ(text->rectInParent().y, 0);
+        EXPECT_EQ(label->rectInParent().y, text->rectInParent().height);
+        EXPECT_EQ(label->rectInParent().y + label->rectInParent().height, inside.height);
+        RECT outer{};
+        GetWindowRect(text->mHwnd, &outer);
+        POINT topLeft{outer.left, outer.top};
+        ScreenToClient(panel->mHwnd, &topLeft);
+        EXPECT_EQ(topLeft.x, 4);
+        EXPECT_EQ(topLeft.y, 4);
+    }
 }
 
 TEST_F(Windows, StatusBarShowsItsText) {

@@ -120,8 +120,9 @@ def make_fixtures(folder):
 
 # --- cases ------------------------------------------------------------------
 
-# (arguments, what the Linux run's standard output must start with). Cases run
-# in order in one folder, so later ones see what earlier ones wrote.
+# (arguments, what the Linux run's standard output must start with[, what
+# Windows writes to standard error where it rightly differs]). Cases run in
+# order in one folder, so later ones see what earlier ones wrote.
 CASES = [
     (["hide", "photo.png", "notes.txt"], "Result: out-photo.png"),
     (["check", "out-photo.png"], "payload"),
@@ -142,15 +143,18 @@ CASES = [
     (["hide", "写真 été/photo 🎨.png", "秘密 naïve.txt"], "Result: out-photo 🎨.png"),
     (["reveal", "写真 été/out-photo 🎨.png"], "Result: out-秘密 naïve.txt"),
     (["hide", "photo.png", "empty.txt"], "Empty file: empty.txt"),
-    (["hide", "photo.png", "missing.txt"], "cannot open: missing.txt"),
-    (["hide", "photo.png", "写真 été"], "cannot open: 写真 été"),
+    (["hide", "photo.png", "missing.txt"], ""),
+    (["hide", "photo.png", "写真 été"], ""),
+    # A device name on Windows: refused before a byte is read (elsewhere it is
+    # just a missing file, so the texts differ here).
+    (["hide", "photo.png", "NUL"], "", {"stderr": b"stegdrop: NUL: is not a regular file\n"}),
     (["hide", "tiny.png", "big.bin"], "Image file at least"),
     (["hide", "not-a-png.png", "notes.txt"], "file path can only be in English - "),
     (["hide", "broken.png", "notes.txt"], "file path can only be in English - "),
     (["hide", "gone.png", "notes.txt"], ""),
     (["hide", "ph*.png", "notes.txt"], ""),
-    (["drop", "gone.png", "notes.txt"], " No such file or directory: gone.png - "),
-    (["drop", "gone.png"], " Path and file name can only be in English - dl cannot open: gone.png - "),
+    (["drop", "gone.png", "notes.txt"], ""),
+    (["drop", "gone.png"], ""),
     (["drop", "写真 été", "notes.txt"], ""),
     (["reveal", "photo.png"], "Not a encrypted image: photo.png"),
     (["reveal", "gone.png"], ""),
@@ -166,7 +170,7 @@ CASES = [
     (["drop", "out-photo.png"], " Result: out-notes.txt - "),
     (["drop", "out-photo.png", "notes.txt"], " Don't use a encoded image: out-photo.png - "),
     (["drop", "notes.txt"], " Invalid image format: notes.txt - "),
-    (["drop", "a.png", "b.png", "c.png"], " Too many files, 2 files for encoding, 1 file for decoding - "),
+    (["drop", "notes.txt", "big.bin", "photo.png"], " Too many files, 2 files for encoding, 1 file for decoding - "),
     (["drop", "notes.txt", "big.bin"], " Please provide a valid image to hide data - "),
     ([], ""),
     (["hide", "photo.png"], ""),
@@ -227,10 +231,13 @@ def main():
         make_fixtures(folder)
 
     passed = failed = 0
-    for args, expected in CASES:
+    for args, expected, *windows_only in CASES:
         label = "stegdrop " + " ".join(args)
         linux = run([linux_tool] + args, linux_dir)
         windows = run(["wine", windows_tool] + args, windows_dir)
+        # Where Windows rightly answers otherwise, its own expected text stands in.
+        if windows_only and "stderr" in windows_only[0]:
+            linux = (linux[0], linux[1], windows_only[0]["stderr"])
         problems = []
         if not linux[1].decode("utf-8", "replace").startswith(expected):
             problems.append("  the Linux run printed %r, expected it to start with %r" % (linux[1], expected))
