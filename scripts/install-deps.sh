@@ -9,7 +9,7 @@ packages=(
   libpng-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libx11-dev libxft-dev libfontconfig-dev fonts-dejavu-core fonts-liberation2
-  xvfb x11-utils
+  xvfb x11-utils openbox
 )
 
 missing=()

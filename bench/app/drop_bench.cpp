@@ -116,8 +116,9 @@ void BM_CommandLineHide(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_DropOnWindow)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_DispatchOnly)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_CommandLineHide)->Unit(benchmark::kMillisecond)->Iterations(5);
+// The save deflates on several threads: the CPU column counts the whole process.
+BENCHMARK(BM_DropOnWindow)->Unit(benchmark::kMillisecond)->Iterations(5)->MeasureProcessCPUTime();
+BENCHMARK(BM_DispatchOnly)->Unit(benchmark::kMillisecond)->Iterations(5)->MeasureProcessCPUTime();
+BENCHMARK(BM_CommandLineHide)->Unit(benchmark::kMillisecond)->Iterations(5)->MeasureProcessCPUTime();
 
 BENCHMARK_MAIN();

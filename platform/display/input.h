@@ -40,6 +40,10 @@ void moveWindow(HWND window, POINT outerTopLeft);
 void activateWindow(HWND window);
 // The window manager minimised or restored a top-level window.
 void minimizeWindow(HWND window, bool minimized);
+// The window manager maximised or restored a top-level window: it takes the
+// state at once (the size follows through resizeWindow, unclamped while the
+// window is maximised).
+void maximizeWindow(HWND window, bool maximized);
 // Part of a top-level window was uncovered and has nothing to show: the
 // window and its children paint again.
 void exposeWindow(HWND window);

@@ -393,6 +393,11 @@ void input::minimizeWindow(HWND window, bool minimized) {
     PostMessageW(window, WM_SYSCOMMAND, minimized ? SC_MINIMIZE : SC_RESTORE, 0);
 }
 
+void input::maximizeWindow(HWND window, bool maximized) {
+    if (!findWindow(window) || (IsZoomed(window) != FALSE) == maximized) return;
+    SendMessageW(window, WM_SYSCOMMAND, maximized ? SC_MAXIMIZE : SC_RESTORE, 0);
+}
+
 void input::exposeWindow(HWND window) {
     if (findWindow(window)) invalidateTree(window);
 }

@@ -170,7 +170,7 @@ int runMessageBox(X11Backend& backend, HWND owner, std::u16string_view text, std
             // The program's own windows keep showing what they have.
             if (event.type == Expose)
                 if (HWND window = backend.windowOf(event.xexpose.window))
-                    backend.copyExposed(window, XRectangle{static_cast<short>(event.xexpose.x), static_cast<short>(event.xexpose.y),
+                    backend.showExposed(window, XRectangle{static_cast<short>(event.xexpose.x), static_cast<short>(event.xexpose.y),
                                                            static_cast<unsigned short>(event.xexpose.width),
                                                            static_cast<unsigned short>(event.xexpose.height)});
             continue;

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <vector>
@@ -38,7 +39,7 @@ double desktopDpi(Display* display) {
     return dpi > 0 ? dpi : 96.0;
 }
 
-Cursor systemPointerShape(Display* display, WORD id) {
+Cursor fontCursor(Display* display, WORD id) {
     unsigned int shape = XC_left_ptr;
     switch (id) {
     case 32513: shape = XC_xterm; break;          // IDC_IBEAM
@@ -100,8 +101,9 @@ X11Backend::X11Backend(Display* display)
     if (dpi > 96.0) scale_ = dpi / 96.0;
     auto atom = [this](const char* name) { return XInternAtom(display_, name, False); };
     atoms_ = Atoms{atom("WM_PROTOCOLS"), atom("WM_DELETE_WINDOW"), atom("WM_STATE"), atom("_NET_WM_NAME"),
-                   atom("_NET_WM_ICON"), atom("_NET_WM_PID"), atom("UTF8_STRING"), atom("_NET_WM_STATE"),
-                   atom("_NET_WM_STATE_HIDDEN"), atom("_NET_WM_WINDOW_TYPE"), atom("_NET_WM_WINDOW_TYPE_DIALOG"),
+                   atom("_NET_WM_ICON"), atom("_NET_WM_PID"), atom("UTF8_STRING"),
+                   atom("_NET_WM_STATE"), atom("_NET_WM_STATE_MAXIMIZED_VERT"), atom("_NET_WM_STATE_MAXIMIZED_HORZ"),
+                   atom("_NET_WM_WINDOW_TYPE"), atom("_NET_WM_WINDOW_TYPE_DIALOG"),
                    atom("XdndAware"), atom("XdndEnter"), atom("XdndPosition"), atom("XdndStatus"),
                    atom("XdndLeave"), atom("XdndDrop"), atom("XdndFinished"), atom("XdndSelection"),
                    atom("XdndTypeList"), atom("XdndActionCopy"), atom("text/uri-list"), atom("STEGDROP_XDND_DATA")};
@@ -118,6 +120,7 @@ X11Backend::~X11Backend() {
         XDestroyWindow(display_, top.xid);
     }
     for (auto& [id, cursor] : systemCursors_) XFreeCursor(display_, cursor);
+    for (auto& [handle, cursor] : pixelCursors_) XFreeCursor(display_, cursor);
     fonts_.reset();
     XFreeGC(display_, gc_);
     XCloseDisplay(display_);
@@ -212,7 +215,7 @@ void X11Backend::handleEvent(XEvent& event) {
         }
         break;
     case ConfigureNotify:
-        if (window) handleConfigure(window, event.xconfigure);
+        if (window) syncFromDesktop(window);
         break;
     case MotionNotify:
         if (window) {
@@ -263,7 +266,6 @@ void X11Backend::handleEvent(XEvent& event) {
         else
             xdnd_->handleClientMessage(window, event.xclient);
         break;
-    case SelectionNotify: xdnd_->handleSelectionNotify(event.xselection); break;
     case PropertyNotify:
         if (window) handleProperty(window, event.xproperty);
         break;
@@ -271,13 +273,23 @@ void X11Backend::handleEvent(XEvent& event) {
     }
 }
 
-void X11Backend::handleConfigure(HWND window, const XConfigureEvent& event) {
+// The desktop changed a window: its size or place, or its state (the
+// window manager maximised it). The layer hears of it as input, and its
+// answers are not sent back to the desktop; only a size the layer refuses
+// (below its tracking limits) is asked for again, unless the window is
+// maximised, when the desktop's size holds.
+void X11Backend::syncFromDesktop(HWND window) {
     TopWindow& top = windows_[window];
-    if (event.width != top.width || event.height != top.height) {
-        const bool grew = event.width > top.width || event.height > top.height;
-        resizeBuffer(top, event.width, event.height);
-        top.clientSize = SIZE{toLayer(event.width), toLayer(event.height)};
-        const RECT outer = outerRectFor(window, top.clientOrigin, top.clientSize);
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(display_, top.xid, &attributes) || attributes.map_state != IsViewable) return;
+    const bool maximized = isMaximizedByDesktop(top.xid);
+    followingDesktop_ = true;
+    if (maximized != (IsZoomed(window) != FALSE)) input::maximizeWindow(window, maximized);
+    if (attributes.width != top.width || attributes.height != top.height) {
+        const bool grew = attributes.width > top.width || attributes.height > top.height;
+        resizeBuffer(top, attributes.width, attributes.height);
+        const SIZE client{toLayer(attributes.width), toLayer(attributes.height)};
+        const RECT outer = outerRectFor(window, top.clientOrigin, client);
         input::resizeWindow(window, SIZE{outer.right - outer.left, outer.bottom - outer.top});
         if (grew) input::exposeWindow(window);
     }
@@ -285,14 +297,46 @@ void X11Backend::handleConfigure(HWND window, const XConfigureEvent& event) {
     ::Window child;
     XTranslateCoordinates(display_, top.xid, root_, 0, 0, &x, &y, &child);
     const POINT origin{toLayer(x), toLayer(y)};
-    if (origin.x != top.clientOrigin.x || origin.y != top.clientOrigin.y) {
-        top.clientOrigin = origin;
-        const RECT outer = outerRectFor(window, origin, top.clientSize);
-        input::moveWindow(window, POINT{outer.left, outer.top});
+    const RECT outer = outerRectFor(window, origin, clientSizeOfWindow(window));
+    input::moveWindow(window, POINT{outer.left, outer.top});
+    followingDesktop_ = false;
+
+    auto it = windows_.find(window);
+    if (it == windows_.end()) return;
+    it->second.clientOrigin = clientOriginOf(window);
+    it->second.clientSize = clientSizeOfWindow(window);
+    const int wantedWidth = toX(it->second.clientSize.cx), wantedHeight = toX(it->second.clientSize.cy);
+    if (!maximized && (wantedWidth != it->second.width || wantedHeight != it->second.height)) {
+        resizeBuffer(it->second, wantedWidth, wantedHeight);
+        XResizeWindow(display_, it->second.xid, static_cast<unsigned>(it->second.width),
+                      static_cast<unsigned>(it->second.height));
     }
 }
 
+bool X11Backend::isMaximizedByDesktop(::Window xid) {
+    Atom type;
+    int format;
+    unsigned long count = 0, after;
+    unsigned char* data = nullptr;
+    bool vertical = false, horizontal = false;
+    if (XGetWindowProperty(display_, xid, atoms_.netWmState, 0, 64, False, XA_ATOM, &type, &format, &count, &after,
+                           &data) == Success &&
+        data) {
+        for (unsigned long i = 0; i < count; ++i) {
+            const Atom state = reinterpret_cast<Atom*>(data)[i];
+            vertical = vertical || state == atoms_.netWmStateMaximizedVert;
+            horizontal = horizontal || state == atoms_.netWmStateMaximizedHorz;
+        }
+    }
+    if (data) XFree(data);
+    return vertical && horizontal;
+}
+
 void X11Backend::handleProperty(HWND window, const XPropertyEvent& event) {
+    if (event.atom == atoms_.netWmState) {
+        syncFromDesktop(window);
+        return;
+    }
     if (event.atom != atoms_.wmState || event.state != PropertyNewValue) return;
     Atom type;
     int format;
@@ -418,12 +462,15 @@ void X11Backend::windowShown(HWND window, bool visible) {
 
 void X11Backend::windowMoved(HWND window, const RECT&) {
     auto it = windows_.find(window);
-    if (it == windows_.end()) return;
+    if (it == windows_.end() || followingDesktop_) return;  // the desktop made this change
     TopWindow& top = it->second;
     if (IsIconic(window)) {
-        if (top.mapped) XIconifyWindow(display_, top.xid, screen_);
+        if (top.mapped && !top.iconified) XIconifyWindow(display_, top.xid, screen_);
+        top.iconified = true;
         return;
     }
+    if (top.iconified && top.mapped) XMapWindow(display_, top.xid);  // restored
+    top.iconified = false;
     const POINT origin = clientOriginOf(window);
     const SIZE size = clientSizeOfWindow(window);
     const bool moved = origin.x != top.clientOrigin.x || origin.y != top.clientOrigin.y;
@@ -627,14 +674,49 @@ void X11Backend::showPaintedBuffers() {
     }
 }
 
-void X11Backend::setCursor(HCURSOR cursor) {
+// A system cursor by its X cursor-font shape; a cursor of pixels as an
+// XRender cursor (premultiplied ARGB) with its hot spot.
+Cursor X11Backend::cursorOf(HCURSOR cursor) {
     const PointerShape shape = pointerShape(cursor);
-    // Cursors made of pixels show as the arrow.
+    if (!shape.systemId && !shape.pixels.empty()) {
+        if (auto it = pixelCursors_.find(cursor); it != pixelCursors_.end()) return it->second;
+        const int width = toX(shape.width), height = toX(shape.height);
+        auto* data = static_cast<char*>(std::malloc(static_cast<std::size_t>(width) * height * 4));
+        auto* out = reinterpret_cast<std::uint32_t*>(data);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                const DWORD argb = shape.pixels[(y * shape.height / height) * shape.width + (x * shape.width / width)];
+                const DWORD a = argb >> 24;
+                auto premultiplied = [a](DWORD c) { return (c * a + 127) / 255; };
+                out[y * width + x] = (a << 24) | premultiplied((argb >> 16) & 0xFF) << 16 |
+                                     premultiplied((argb >> 8) & 0xFF) << 8 | premultiplied(argb & 0xFF);
+            }
+        Pixmap pixmap = XCreatePixmap(display_, root_, static_cast<unsigned>(width), static_cast<unsigned>(height), 32);
+        XImage* image = XCreateImage(display_, visual_, 32, ZPixmap, 0, data, static_cast<unsigned>(width),
+                                     static_cast<unsigned>(height), 32, 0);
+        GC gc = XCreateGC(display_, pixmap, 0, nullptr);
+        XPutImage(display_, pixmap, gc, image, 0, 0, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height));
+        XFreeGC(display_, gc);
+        XDestroyImage(image);
+        Picture picture = XRenderCreatePicture(display_, pixmap, XRenderFindStandardFormat(display_, PictStandardARGB32), 0,
+                                               nullptr);
+        const Cursor made = XRenderCreateCursor(display_, picture, static_cast<unsigned>(toX(shape.hotspot.x)),
+                                                static_cast<unsigned>(toX(shape.hotspot.y)));
+        XRenderFreePicture(display_, picture);
+        XFreePixmap(display_, pixmap);
+        pixelCursors_.emplace(cursor, made);
+        return made;
+    }
     const WORD id = shape.systemId ? shape.systemId : 32512;
     auto it = systemCursors_.find(id);
-    if (it == systemCursors_.end()) it = systemCursors_.emplace(id, systemPointerShape(display_, id)).first;
-    if (it->second == currentCursor_) return;
-    currentCursor_ = it->second;
+    if (it == systemCursors_.end()) it = systemCursors_.emplace(id, fontCursor(display_, id)).first;
+    return it->second;
+}
+
+void X11Backend::setCursor(HCURSOR cursor) {
+    const Cursor shape = cursorOf(cursor);
+    if (shape == currentCursor_) return;
+    currentCursor_ = shape;
     if (pointerWindow_) XDefineCursor(display_, pointerWindow_, currentCursor_);
 }
 
@@ -642,12 +724,11 @@ int X11Backend::messageBox(HWND owner, std::u16string_view text, std::u16string_
     return runMessageBox(*this, owner, text, caption, type);
 }
 
-bool X11Backend::copyExposed(HWND window, const XRectangle& area) {
+void X11Backend::showExposed(HWND window, const XRectangle& area) {
     auto it = windows_.find(window);
-    if (it == windows_.end()) return false;
+    if (it == windows_.end()) return;
     markDirty(it->second, area.x, area.y, area.width, area.height);
     showPaintedBuffers();
-    return true;
 }
 
 }  // namespace platform::x11

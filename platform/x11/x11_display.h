@@ -25,7 +25,7 @@ namespace platform::x11 {
 
 struct Atoms {
     Atom wmProtocols, wmDeleteWindow, wmState, netWmName, netWmIcon, netWmPid, utf8String, netWmState,
-        netWmStateHidden, netWmWindowType, netWmWindowTypeDialog;
+        netWmStateMaximizedVert, netWmStateMaximizedHorz, netWmWindowType, netWmWindowTypeDialog;
     Atom xdndAware, xdndEnter, xdndPosition, xdndStatus, xdndLeave, xdndDrop, xdndFinished, xdndSelection,
         xdndTypeList, xdndActionCopy, uriList, xdndData;
 };
@@ -37,6 +37,7 @@ struct TopWindow {
     int width = 0;   // X pixels
     int height = 0;
     bool mapped = false;
+    bool iconified = false;     // minimised through the window manager
     bool painted = false;       // the buffer holds a whole painting
     bool dirty = false;
     XRectangle dirtyArea{};     // X pixels, to copy to the window
@@ -89,9 +90,8 @@ public:
     POINT screenPointOf(HWND topLevel, int x, int y) const;
     // Shows the painted buffers: edges drawn, changed parts copied.
     void showPaintedBuffers();
-    // Copies part of a window's buffer to the window after an exposure;
-    // false when the buffer holds nothing to copy yet.
-    bool copyExposed(HWND window, const XRectangle& area);
+    // Shows part of a window's buffer again after an exposure.
+    void showExposed(HWND window, const XRectangle& area);
     XftColor color(COLORREF rgb);
 
 private:
@@ -99,13 +99,15 @@ private:
     void resizeBuffer(TopWindow& top, int width, int height);
     void setSizeHints(HWND window, const TopWindow& top);
     void handleEvent(XEvent& event);
-    void handleConfigure(HWND window, const XConfigureEvent& event);
+    void syncFromDesktop(HWND window);
+    bool isMaximizedByDesktop(::Window xid);
     void handleProperty(HWND window, const XPropertyEvent& event);
     // Clips the top-level buffer's drawing to a window's visible client area;
     // false when nothing of the window shows.
     TopWindow* prepare(HWND window, POINT& offset, RECT& clip);
     void markDirty(TopWindow& top, int x, int y, int width, int height);
     void drawEdges(HWND window, TopWindow& top);
+    Cursor cursorOf(HCURSOR cursor);
 
     Display* display_;
     int screen_;
@@ -121,6 +123,8 @@ private:
     std::unordered_map<HWND, TopWindow> windows_;
     std::unordered_map<::Window, HWND> byXid_;
     std::unordered_map<WORD, Cursor> systemCursors_;
+    std::unordered_map<HCURSOR, Cursor> pixelCursors_;
+    bool followingDesktop_ = false;  // the layer is told of the desktop's change: no echo
     ::Window pointerWindow_ = 0;
     Cursor currentCursor_ = 0;
     int wakePipe_[2] = {-1, -1};
@@ -134,7 +138,6 @@ public:
     // Marks a top-level X window as a drop target (version 5).
     void makeAware(::Window xid);
     void handleClientMessage(HWND window, const XClientMessageEvent& event);
-    void handleSelectionNotify(const XSelectionEvent& event);
 
 private:
     void enter(HWND window, const XClientMessageEvent& event);

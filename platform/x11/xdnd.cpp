@@ -145,10 +145,6 @@ bool XdndTarget::fetchPaths(HWND window, Time time) {
     return true;
 }
 
-void XdndTarget::handleSelectionNotify(const XSelectionEvent&) {
-    // Answers are taken by fetchPaths as they come; a late one is dropped.
-}
-
 void XdndTarget::sendStatus(::Window target, bool accept) {
     XEvent event{};
     event.xclient.type = ClientMessage;

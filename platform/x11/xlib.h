@@ -9,4 +9,5 @@
 #include <X11/Xutil.h>
 #include <X11/Xft/Xft.h>
 #include <X11/cursorfont.h>
+#include <X11/extensions/Xrender.h>
 #include <X11/keysym.h>

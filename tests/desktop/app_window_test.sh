@@ -74,6 +74,18 @@ set -e
 
 kill -0 "$program_pid" || fail "the program ended: $(cat "$work/app.err")"
 
+# The pointer over a link shows it in its hover font (underlined), and
+# leaving it brings the plain one back.
+link_area=(70 $((height - 36)) 120 20)
+plain=$("$probe" ink "$window" "${link_area[@]}")
+"$probe" move "$window" 120 $((height - 27))
+sleep 0.3
+hovered=$("$probe" ink "$window" "${link_area[@]}")
+"$probe" move "$window" 200 100
+sleep 0.3
+[[ $hovered -gt $plain && $("$probe" ink "$window" "${link_area[@]}") == "$plain" ]] ||
+  fail "hover: $plain dark pixels, $hovered over the link, $("$probe" ink "$window" "${link_area[@]}") after"
+
 # A click on the home-page link opens it with the desktop's opener: one
 # argument, the link's target.
 "$probe" click "$window" 120 $((height - 27))

@@ -12,6 +12,8 @@
 //   x11_probe resize TITLE W H       resizes the window, as a window manager does
 //   x11_probe close TITLE            presses the window's close button (WM_DELETE_WINDOW)
 //   x11_probe click TITLE X Y        moves the pointer to a client point and clicks there
+//   x11_probe move TITLE X Y         moves the pointer to a client point
+//   x11_probe maximize TITLE         asks the window manager to maximise the window
 //
 // TITLE may also be "class:" and the window's WM_CLASS class. `where`,
 // `pixel`, `ink` and `shot` wait up to ten seconds for the window. `drag`
@@ -308,7 +310,7 @@ int main(int argc, char** argv) {
         XSync(display, False);
         return 0;
     }
-    if (command == "click" && argc == 5) {
+    if ((command == "click" || command == "move") && argc == 5) {
         // Events as the server sends them for a pointer that moves in and
         // clicks, sent to the window itself.
         const Window window = waitForWindow(argv[2]);
@@ -325,6 +327,7 @@ int main(int argc, char** argv) {
         event.xmotion.same_screen = True;
         XSendEvent(display, window, False, PointerMotionMask, &event);
         for (int type : {ButtonPress, ButtonRelease}) {
+            if (command == "move") break;
             XEvent button{};
             button.xbutton.type = type;
             button.xbutton.window = window;
@@ -337,6 +340,23 @@ int main(int argc, char** argv) {
             button.xbutton.same_screen = True;
             XSendEvent(display, window, False, type == ButtonPress ? ButtonPressMask : ButtonReleaseMask, &button);
         }
+        XSync(display, False);
+        return 0;
+    }
+    if (command == "maximize" && argc == 3) {
+        // As a pager or a keyboard shortcut asks it (EWMH _NET_WM_STATE).
+        const Window window = waitForWindow(argv[2]);
+        XEvent event{};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = window;
+        event.xclient.message_type = atom("_NET_WM_STATE");
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = 1;  // add
+        event.xclient.data.l[1] = static_cast<long>(atom("_NET_WM_STATE_MAXIMIZED_VERT"));
+        event.xclient.data.l[2] = static_cast<long>(atom("_NET_WM_STATE_MAXIMIZED_HORZ"));
+        event.xclient.data.l[3] = 1;  // from an application
+        XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask,
+                   &event);
         XSync(display, False);
         return 0;
     }
@@ -383,6 +403,6 @@ int main(int argc, char** argv) {
     }
     std::fprintf(stderr,
                  "usage: x11_probe where TITLE | drag X Y FILE... | pixel TITLE X Y | ink TITLE X Y W H | shot TITLE OUT.png"
-                 " | set-dpi DPI | resize TITLE W H | close TITLE | click TITLE X Y\n");
+                 " | set-dpi DPI | resize TITLE W H | close TITLE | click TITLE X Y | move TITLE X Y | maximize TITLE\n");
     return 1;
 }

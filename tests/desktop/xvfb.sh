@@ -11,6 +11,9 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
+trap 'exit 1' TERM INT HUP
+# CTest starts each test under `timeout`, whose TERM comes well before
+# CTest's own limit would kill the test from outside: the clean-up still runs.
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
