@@ -122,7 +122,9 @@ void requireReadable(const std::vector<std::string>& paths) {
 void requireExisting(const std::vector<std::string>& paths) {
     for (const std::string& path : paths) {
         std::error_code error;
-        if (!std::filesystem::exists(path, error))
+        // Paths are UTF-8; as char8_t they mean that on Windows too, where a
+        // plain string would be taken in the ANSI code page.
+        if (!std::filesystem::exists(std::u8string(path.begin(), path.end()), error))
             throw InputError{path, error ? error.message() : "No such file or directory"};
     }
 }

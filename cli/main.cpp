@@ -3,9 +3,42 @@
 #include "cli/command_line.h"
 #include "runtime/diagnostics.h"
 
-int main(int argc, char** argv) {
-    std::vector<std::string> args(argv + 1, argv + argc);
+#ifdef _WIN32
+#include <windows.h>
+
+#include <fcntl.h>
+#include <io.h>
+
+#include "runtime/utf16.h"
+#endif
+
+namespace {
+
+int runTool(const std::vector<std::string>& args) {
     // Standard output is for results; the PNG codec's diagnostics go beside them.
     stegdrop::setDiagnosticStream(stderr);
     return stegdrop::runCommandLine(args, std::cout, std::cerr);
 }
+
+}  // namespace
+
+#ifdef _WIN32
+// Windows hands the arguments over as UTF-16; inside they are UTF-8 like
+// everywhere else. Output is the same bytes as on other systems: UTF-8 with
+// bare line feeds, which the console shows as such in code page 65001.
+int wmain(int argc, wchar_t** argv) {
+    std::vector<std::string> args;
+    for (int i = 1; i < argc; ++i) {
+        std::wstring_view arg(argv[i]);
+        args.push_back(stegdrop::utf16ToUtf8(std::u16string(arg.begin(), arg.end())));
+    }
+    _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
+    SetConsoleOutputCP(CP_UTF8);
+    return runTool(args);
+}
+#else
+int main(int argc, char** argv) {
+    return runTool(std::vector<std::string>(argv + 1, argv + argc));
+}
+#endif

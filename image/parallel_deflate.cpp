@@ -1,6 +1,8 @@
 #include "image/parallel_deflate.h"
 
+#ifdef __linux__
 #include <sched.h>
+#endif
 
 #include <algorithm>
 #include <condition_variable>
@@ -192,9 +194,12 @@ void deflateOnOneThread(std::size_t blockCount, const BlockSource& source, const
 }  // namespace
 
 unsigned availableThreads() {
+#ifdef __linux__
+    // The cores this process may run on, which a container may limit.
     cpu_set_t set;
     CPU_ZERO(&set);
     if (sched_getaffinity(0, sizeof set, &set) == 0) return unsigned(std::max(1, CPU_COUNT(&set)));
+#endif
     return std::max(1u, std::thread::hardware_concurrency());
 }
 

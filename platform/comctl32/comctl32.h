@@ -98,6 +98,9 @@ struct CHARFORMAT2W {
     BYTE bCharSet;
     BYTE bPitchAndFamily;
     WCHAR szFaceName[LF_FACESIZE];
+    // The system lays CHARFORMAT2W out as CHARFORMATW (92 bytes with its
+    // padding) followed by the new fields, so the weight starts at 92.
+    WORD padding;
     WORD wWeight;
     SHORT sSpacing;
     COLORREF crBackColor;

@@ -1,0 +1,217 @@
+// The whole-file helpers of files.h on Windows: paths go to the system as
+// UTF-16, a file's size comes from its directory entry (FindFirstFileW), and
+// a finished file replaces its target with MoveFileExW, since the C
+// library's rename refuses to replace an existing file there.
+// files.cpp holds the same helpers for POSIX systems.
+
+#include "runtime/files.h"
+
+#include <windows.h>
+
+#include <fcntl.h>
+#include <io.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <stdexcept>
+
+#include "runtime/errors.h"
+#include "runtime/file_stream.h"
+#include "runtime/paths.h"
+#include "runtime/utf16.h"
+
+namespace stegdrop {
+namespace {
+
+std::wstring widePath(const std::string& path) {
+    std::u16string wide = utf8ToUtf16(path);
+    return std::wstring(wide.begin(), wide.end());
+}
+
+// The text for a failed query: the C library's words for the failures both
+// systems share, so that messages read the same on Windows and elsewhere;
+// the system's own text (as UTF-8, without its line break) for the rest.
+std::string systemMessage(DWORD code) {
+    switch (code) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_NAME:
+        return std::strerror(ENOENT);
+    case ERROR_ACCESS_DENIED:
+        return std::strerror(EACCES);
+    default:
+        break;
+    }
+    wchar_t* buffer = nullptr;
+    DWORD length = FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+        code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+    if (length == 0) return "error " + std::to_string(code);
+    std::u16string text(buffer, buffer + length);
+    LocalFree(buffer);
+    while (!text.empty() && (text.back() == u'\r' || text.back() == u'\n' || text.back() == u' ')) text.pop_back();
+    return utf16ToUtf8(text);
+}
+
+bool isFolder(const std::string& path) {
+    DWORD attributes = GetFileAttributesW(widePath(path).c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+// Opens path for reading if it is a file on a disk; a folder, a device
+// ("NUL", "CON") or a pipe is refused with what is wrong in `problem`.
+FilePtr openRegularFile(const std::string& path, std::uint64_t& size, std::string& problem) {
+    // No Windows file name holds a wildcard.
+    if (path.find_first_of("*?") != std::string::npos) {
+        problem = std::strerror(ENOENT);
+        return nullptr;
+    }
+    if (isFolder(path)) {
+        problem = "is a folder";
+        return nullptr;
+    }
+    FilePtr stream(openFileStream(path, "rb"));
+    if (!stream) {
+        problem = std::strerror(errno);
+        return nullptr;
+    }
+    HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream.get())));
+    LARGE_INTEGER length {};
+    if (GetFileType(handle) != FILE_TYPE_DISK) {
+        problem = "is not a regular file";
+        return nullptr;
+    }
+    if (!GetFileSizeEx(handle, &length)) {
+        problem = systemMessage(GetLastError());
+        return nullptr;
+    }
+    size = static_cast<std::uint64_t>(length.QuadPart);
+    return stream;
+}
+
+}  // namespace
+
+OpenedFile openForReading(const std::string& path) {
+    std::uint64_t size = 0;
+    std::string problem;
+    FilePtr stream = openRegularFile(path, size, problem);
+    if (!stream) throw IOError("cannot open: " + path);
+    return {std::move(stream), size};
+}
+
+std::string readProblem(const std::string& path) {
+    std::uint64_t size = 0;
+    std::string problem;
+    openRegularFile(path, size, problem);
+    return problem;
+}
+
+std::string readFile(const std::string& path) {
+    OpenedFile file = openForReading(path);
+    // Size the buffer from the open file, then read; a file that changes size
+    // meanwhile is still read to its real end.
+    std::string bytes;
+    try {
+        bytes.reserve(static_cast<std::size_t>(file.size));
+        char chunk[1 << 16];
+        std::size_t got;
+        while ((got = std::fread(chunk, 1, sizeof chunk, file.stream.get())) > 0) bytes.append(chunk, got);
+    } catch (const std::bad_alloc&) {
+        throw IOError("too large to read: " + path);
+    } catch (const std::length_error&) {
+        throw IOError("too large to read: " + path);
+    }
+    if (std::ferror(file.stream.get())) throw IOError("cannot read: " + path);
+    return bytes;
+}
+
+void writeFile(const std::string& path, std::string_view bytes) {
+    ReplacingFile out(path);
+    if (!bytes.empty() &&
+        std::fwrite(bytes.data(), 1, bytes.size(), out.stream()) != bytes.size())
+        throw IOError("cannot write: " + path);
+    if (!out.commit()) throw IOError("cannot write: " + path);
+}
+
+std::uint64_t fileSize(const std::string& path) {
+    // FindFirstFileW takes * and ? as wildcards and would answer with the
+    // size of some other file; no Windows file name holds them.
+    if (path.find_first_of("*?") != std::string::npos) throw OSError(systemMessage(ERROR_INVALID_NAME) + ": " + path);
+    WIN32_FIND_DATAW entry {};
+    HANDLE search = FindFirstFileW(widePath(path).c_str(), &entry);
+    if (search == INVALID_HANDLE_VALUE) throw OSError(systemMessage(GetLastError()) + ": " + path);
+    FindClose(search);
+    return (std::uint64_t(entry.nFileSizeHigh) << 32) | entry.nFileSizeLow;
+}
+
+bool fileExists(const std::string& path) {
+    DWORD attributes = GetFileAttributesW(widePath(path).c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+ReplacingFile::ReplacingFile(std::string target) : target_(std::move(target)) {
+    // CREATE_NEW picks a name nobody holds; the file sits in the target's
+    // folder so the final move never crosses volumes.
+    // The name is short and fixed in length, so any target name that is
+    // legal gives a legal temporary name.
+    static unsigned counter = 0;
+    const DWORD process = GetCurrentProcessId();
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        char hiddenName[32];
+        std::snprintf(hiddenName, sizeof hiddenName, ".stegdrop-%06x",
+                      static_cast<unsigned>((process * 7919u + ++counter) & 0xFFFFFF));
+        std::string candidate = siblingPath(target_, hiddenName);
+        HANDLE handle = CreateFileW(widePath(candidate).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (handle == INVALID_HANDLE_VALUE) {
+            if (GetLastError() == ERROR_FILE_EXISTS) continue;
+            break;
+        }
+        int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_BINARY | _O_WRONLY);
+        if (fd < 0) {
+            CloseHandle(handle);
+            DeleteFileW(widePath(candidate).c_str());
+            break;
+        }
+        stream_ = _fdopen(fd, "wb");
+        if (!stream_) {
+            _close(fd);
+            DeleteFileW(widePath(candidate).c_str());
+            break;
+        }
+        temporaryPath_ = std::move(candidate);
+        return;
+    }
+    throw IOError("cannot open: " + target_);
+}
+
+ReplacingFile::~ReplacingFile() { discard(); }
+
+bool ReplacingFile::commit() {
+    if (!stream_) return false;
+    bool ok = std::fflush(stream_) == 0 && !std::ferror(stream_);
+    ok = (std::fclose(stream_) == 0) && ok;
+    stream_ = nullptr;
+    if (ok)
+        ok = MoveFileExW(widePath(temporaryPath_).c_str(), widePath(target_).c_str(),
+                         MOVEFILE_REPLACE_EXISTING) != 0;
+    if (!ok) DeleteFileW(widePath(temporaryPath_).c_str());
+    temporaryPath_.clear();
+    return ok;
+}
+
+void ReplacingFile::discard() {
+    if (stream_) {
+        std::fclose(stream_);
+        stream_ = nullptr;
+    }
+    if (!temporaryPath_.empty()) {
+        DeleteFileW(widePath(temporaryPath_).c_str());
+        temporaryPath_.clear();
+    }
+}
+
+}  // namespace stegdrop

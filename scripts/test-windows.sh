@@ -1,0 +1,75 @@
+#!/usr/bin/env bash
+# The Windows step of the test suite: cross-builds the programs for 32-bit
+# Windows (scripts/build-windows.sh) and runs them under wine beside the Linux
+# build of ./build, which scripts/test.sh makes first. Skipped, with a line
+# saying so, where the mingw-w64 or wine packages cannot be had.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+started=$(date +%s)
+
+missing=()
+for tool in i686-w64-mingw32-g++ i686-w64-mingw32-windres wine wineserver Xvfb; do
+  command -v "$tool" >/dev/null || missing+=("$tool")
+done
+# wine alone cannot start 32-bit programs; its i386 half comes with wine32.
+if command -v dpkg-query >/dev/null &&
+   ! dpkg-query -W -f='${Status}' wine32:i386 2>/dev/null | grep -q 'install ok installed'; then
+  missing+=(wine32:i386)
+fi
+if ((${#missing[@]})); then
+  echo "windows: SKIPPED, not installed here: ${missing[*]} (scripts/install-windows-deps.sh installs them as root on Debian 12)"
+  exit 0
+fi
+
+bash scripts/build-windows.sh
+built=$(date +%s)
+
+# A wine prefix of our own, made once; no prompts for wine's Mono and Gecko.
+export WINEPREFIX=$PWD/build-windows/wine-prefix
+export WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+export LC_ALL=C.UTF-8
+
+# A virtual X server on a free display number (Xvfb picks it and tells).
+scratch=$(mktemp -d)
+xvfb_pid=
+cleanup() {
+  wineserver -k 2>/dev/null || true
+  if [[ -n $xvfb_pid ]]; then kill "$xvfb_pid" 2>/dev/null || true; fi
+  rm -rf "$scratch"
+}
+trap cleanup EXIT
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$scratch/display" 2>"$scratch/xvfb.log" &
+xvfb_pid=$!
+for _ in $(seq 100); do [[ -s $scratch/display ]] && break; sleep 0.1; done
+[[ -s $scratch/display ]] || { cat "$scratch/xvfb.log"; echo "windows: Xvfb did not start"; exit 1; }
+export DISPLAY=:$(head -n1 "$scratch/display")
+
+if [[ ! -f $WINEPREFIX/system.reg ]]; then
+  echo "windows: creating the wine prefix"
+  wineboot -i >/dev/null 2>&1
+  wineserver -w
+fi
+# One wine server, and one set of wine's own services, for all runs rather
+# than one per program start.
+wineserver -p 2>/dev/null || true  # (one may already be running for this prefix)
+wineboot >/dev/null 2>&1
+
+python3 tests/windows/wine_cli_test.py build/cli/stegdrop build-windows/cli/stegdrop.exe \
+  build-windows/wine-cli-test
+# Dragging files onto the window (with the desktop tests' XDND drag source)
+# is left out unless asked for: the toolkit copies a dropped file list into a
+# shell file data object (shell32 ordinal 740), which Debian 12's wine (8.0)
+# does not have, so under it every drop ends in the error box.
+probe=()
+if [[ ${STEGDROP_WINE_DROPS:-} == 1 && -x build/tests/desktop/x11_probe ]]; then
+  probe=(build/tests/desktop/x11_probe build/cli/stegdrop)
+else
+  echo "windows: dropping files on the window under wine is skipped: wine 8 has no SHCreateFileDataObject" \
+    "(shell32 ordinal 740), which the toolkit needs; STEGDROP_WINE_DROPS=1 runs it anyway"
+fi
+python3 tests/windows/wine_window_test.py build-windows/app/Webbzes_Fjnrwtleqgrlb.exe \
+  build-windows/wine-window-test build-windows/window-wine.png "${probe[@]}"
+
+echo "windows: stegdrop.exe $(stat -c %s build-windows/cli/stegdrop.exe) bytes," \
+  "Webbzes_Fjnrwtleqgrlb.exe $(stat -c %s build-windows/app/Webbzes_Fjnrwtleqgrlb.exe) bytes;" \
+  "cross-build $((built - started)) s, wine tests $(($(date +%s) - built)) s"

@@ -1,0 +1,170 @@
+#!/usr/bin/env python3
+"""Starts the Windows build of the window program under wine on the X server
+named by DISPLAY and requires its top-level window to appear with the
+deciphered title. With the desktop tests' XDND drag source (x11_probe) and
+the Linux command-line tool, it then drags a PNG image and a file onto the
+instruction text area, as a file manager does (wine hands the drop to the
+window's OLE drop target), and requires the stego image to equal the Linux
+build's byte for byte; drags the stego image back and requires the hidden
+file to come back. It saves a picture of the window, closes it as a window
+manager would and requires the process to end with exit code 0.
+
+usage: wine_window_test.py PROGRAM_EXE WORK_DIR SCREENSHOT_PNG [X11_PROBE LINUX_STEGDROP]
+
+WINEPREFIX and the rest of wine's environment come from the caller.
+"""
+
+import os
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+import zlib
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import x11_windows  # noqa: E402
+
+TITLE = "stegdrop - hide a file in a PNG image (Ver 1.0)"
+
+
+def wait_for(condition, seconds):
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        found = condition()
+        if found:
+            return found
+        time.sleep(0.2)
+    return None
+
+
+def write_carrier(path):
+    """A 96 x 96 RGB picture of noise: room for 9216 hidden bytes."""
+    state = 7
+    rows = b""
+    for _ in range(96):
+        row = bytearray()
+        for _ in range(96 * 3):
+            state = (state * 1103515245 + 12345) & 0x7FFFFFFF
+            row.append(state >> 16 & 0xFF)
+        rows += b"\0" + bytes(row)
+
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+    with open(path, "wb") as f:
+        f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", 96, 96, 8, 2, 0, 0, 0))
+                + chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
+
+
+def drop_files(display, window, probe, files):
+    """Drags files from outside onto the middle of the text area; True when
+    the window accepted the drop."""
+    attributes = display.attributes(window)
+    x, y = attributes.x + attributes.width // 2, attributes.y + 100
+    try:
+        done = subprocess.run([probe, "drag", str(x), str(y)] + files, capture_output=True, text=True, timeout=30)
+    except subprocess.TimeoutExpired:
+        # The source waits for the end of the drop, which an error box holds up.
+        return False
+    return done.returncode == 0
+
+
+def check_drops(display, window, probe, linux_tool, work, check):
+    files = os.path.join(work, "files")
+    reveal = os.path.join(work, "reveal")
+    linux = os.path.join(work, "linux")
+    for folder in (files, reveal, linux):
+        os.makedirs(folder)
+    carrier, secret = os.path.join(files, "photo.png"), os.path.join(files, "Grüße.txt")
+    write_carrier(carrier)
+    with open(secret, "wb") as f:
+        f.write(b"Meet me at the old mill at noon.\r\n")
+    shutil.copy(carrier, linux)
+    shutil.copy(secret, linux)
+    subprocess.run([linux_tool, "hide", "photo.png", "Grüße.txt"], cwd=linux, capture_output=True, check=True)
+
+    accepted = drop_files(display, window, probe, [carrier, secret])
+    stego = os.path.join(files, "out-photo.png")
+    wait_for(lambda: os.path.exists(stego), 10)
+    check("an image and a file dropped together are hidden", accepted and os.path.exists(stego),
+          "accepted: %s, files: %s" % (accepted, os.listdir(files)))
+    if not os.path.exists(stego):
+        return
+    with open(stego, "rb") as a, open(os.path.join(linux, "out-photo.png"), "rb") as b:
+        check("the stego image equals the Linux build's byte for byte", a.read() == b.read())
+
+    shutil.move(stego, reveal)
+    accepted = drop_files(display, window, probe, [os.path.join(reveal, "out-photo.png")])
+    revealed = os.path.join(reveal, "out-Grüße.txt")
+    wait_for(lambda: os.path.exists(revealed), 10)
+    same = False
+    if os.path.exists(revealed):
+        with open(revealed, "rb") as a, open(secret, "rb") as b:
+            same = a.read() == b.read()
+    check("the stego image dropped alone gives the hidden file back", accepted and same,
+          "accepted: %s, files: %s" % (accepted, os.listdir(reveal)))
+
+
+def main():
+    program, work, screenshot = sys.argv[1:4]
+    probe, linux_tool = (sys.argv[4:6] + [None, None])[:2]
+    work = os.path.abspath(work)
+    shutil.rmtree(work, ignore_errors=True)
+    os.makedirs(work)
+    # The program runs from its own folder, as a user would start it.
+    copy = os.path.join(work, os.path.basename(program))
+    shutil.copy(program, copy)
+
+    display = x11_windows.Display(os.environ["DISPLAY"])
+    results = []
+
+    def check(name, ok, detail=""):
+        results.append(ok)
+        print(("ok   " if ok else "FAIL ") + name + ("" if ok or not detail else "\n  " + detail))
+
+    with tempfile.TemporaryFile() as out:
+        process = subprocess.Popen(["wine", copy], cwd=work, stdin=subprocess.DEVNULL, stdout=out, stderr=out)
+        try:
+            def our_window():
+                if process.poll() is not None:
+                    return "ended"
+                return next((w for w, t in display.shown_windows() if t == TITLE), None)
+            window = wait_for(our_window, 60)
+            if window == "ended":
+                window = None
+            shown = [t for _, t in display.shown_windows()]
+            check("the window appears with the deciphered title", window is not None,
+                  "windows shown: %r" % shown)
+            if window is not None:
+                if probe and linux_tool:
+                    check_drops(display, window, probe, os.path.abspath(linux_tool), work, check)
+                else:
+                    print("skip dropping files: no XDND drag source given")
+                # Let the last paint finish before the picture is taken.
+                time.sleep(1.0)
+                display.save_png(window, screenshot)
+                check("a picture of the window is saved", os.path.getsize(screenshot) > 0)
+                display.ask_to_close(window)
+                try:
+                    code = process.wait(timeout=30)
+                    check("closing the window ends the process with exit code 0", code == 0, "exit code %d" % code)
+                except subprocess.TimeoutExpired:
+                    check("closing the window ends the process with exit code 0", False, "still running after 30 s")
+        finally:
+            if process.poll() is None:
+                process.kill()
+                process.wait()
+            display.close()
+        out.seek(0)
+        printed = out.read().decode("utf-8", "replace").strip()
+        if printed and not all(results):
+            print("the program printed:\n" + printed)
+
+    passed = sum(results)
+    print("wine window: %d passed, %d failed" % (passed, len(results) - passed))
+    return 0 if all(results) and results else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())
