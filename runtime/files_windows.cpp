@@ -2,7 +2,8 @@
 // UTF-16, a file's size comes from its directory entry (FindFirstFileW), and
 // a finished file replaces its target with MoveFileExW, since the C
 // library's rename refuses to replace an existing file there.
-// files.cpp holds the same helpers for POSIX systems.
+// files.cpp holds what every system shares; files_posix.cpp is this file's
+// POSIX counterpart.
 
 #include "runtime/files.h"
 
@@ -20,6 +21,7 @@
 
 #include "runtime/errors.h"
 #include "runtime/file_stream.h"
+#include "runtime/files_system.h"
 #include "runtime/paths.h"
 #include "runtime/utf16.h"
 
@@ -61,8 +63,9 @@ bool isFolder(const std::string& path) {
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
-// Opens path for reading if it is a file on a disk; a folder, a device
-// ("NUL", "CON") or a pipe is refused with what is wrong in `problem`.
+}  // namespace
+
+// On Windows a folder, a device ("NUL", "CON") or a pipe is refused.
 FilePtr openRegularFile(const std::string& path, std::uint64_t& size, std::string& problem) {
     // No Windows file name holds a wildcard.
     if (path.find_first_of("*?") != std::string::npos) {
@@ -90,50 +93,6 @@ FilePtr openRegularFile(const std::string& path, std::uint64_t& size, std::strin
     }
     size = static_cast<std::uint64_t>(length.QuadPart);
     return stream;
-}
-
-}  // namespace
-
-OpenedFile openForReading(const std::string& path) {
-    std::uint64_t size = 0;
-    std::string problem;
-    FilePtr stream = openRegularFile(path, size, problem);
-    if (!stream) throw IOError("cannot open: " + path);
-    return {std::move(stream), size};
-}
-
-std::string readProblem(const std::string& path) {
-    std::uint64_t size = 0;
-    std::string problem;
-    openRegularFile(path, size, problem);
-    return problem;
-}
-
-std::string readFile(const std::string& path) {
-    OpenedFile file = openForReading(path);
-    // Size the buffer from the open file, then read; a file that changes size
-    // meanwhile is still read to its real end.
-    std::string bytes;
-    try {
-        bytes.reserve(static_cast<std::size_t>(file.size));
-        char chunk[1 << 16];
-        std::size_t got;
-        while ((got = std::fread(chunk, 1, sizeof chunk, file.stream.get())) > 0) bytes.append(chunk, got);
-    } catch (const std::bad_alloc&) {
-        throw IOError("too large to read: " + path);
-    } catch (const std::length_error&) {
-        throw IOError("too large to read: " + path);
-    }
-    if (std::ferror(file.stream.get())) throw IOError("cannot read: " + path);
-    return bytes;
-}
-
-void writeFile(const std::string& path, std::string_view bytes) {
-    ReplacingFile out(path);
-    if (!bytes.empty() &&
-        std::fwrite(bytes.data(), 1, bytes.size(), out.stream()) != bytes.size())
-        throw IOError("cannot write: " + path);
-    if (!out.commit()) throw IOError("cannot write: " + path);
 }
 
 std::uint64_t fileSize(const std::string& path) {
