@@ -3,10 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/modules.h"
 #include "tests/toolkit/toolkit_fixture.h"
 
 namespace {
@@ -220,6 +222,119 @@ TEST_F(DropTarget, DropHandlerMayDestroyTheTargetWindow) {
     text.reset();
     EXPECT_EQ(platform::headless::drop(over), DROPEFFECT_COPY);
     EXPECT_TRUE(watched.expired());
+}
+
+// Where the shell has no file data object (wine 8 lacks shell32's ordinal
+// 740), the copy goes into the toolkit's own data object.
+class DropWithoutShellObject : public DropTarget {
+protected:
+    void SetUp() override {
+        DropTarget::SetUp();
+        platform::withholdOrdinal("shell32.dll", kShellCreateFileDataObjectOrdinal);
+    }
+    void TearDown() override {
+        platform::restoreWithheld();
+        DropTarget::TearDown();
+    }
+
+    // A copy of what is dropped, kept past the drop.
+    std::unique_ptr<wDataObject> copyOfDrop(const DragData& dragged) {
+        std::unique_ptr<wDataObject> kept;
+        connect(*text, wEventDragEnter, [](wEvent& event) { static_cast<wDragDropEvent&>(event).mEffect = DROPEFFECT_COPY; });
+        connect(*text, wEventDrop, [&](wEvent& event) {
+            kept = std::make_unique<wDataObject>(*static_cast<wDragDropEvent&>(event).mDataObject);
+        });
+        platform::headless::dragEnter(dragged, over);
+        EXPECT_EQ(platform::headless::drop(over), DROPEFFECT_COPY);
+        EXPECT_EQ(backend().messageBoxes().size(), 0u) << "no error box";
+        return kept;
+    }
+};
+
+std::u16string textIn(HGLOBAL memory) {
+    std::u16string text(static_cast<const char16_t*>(GlobalLock(memory)));
+    GlobalUnlock(memory);
+    return text;
+}
+
+TEST_F(DropWithoutShellObject, DroppedPathsAreCopiedInOrder) {
+    const std::vector<std::string> paths = {"/tmp/first.png", "/tmp/Grüße/秘密.txt", "/tmp/emoji 😀/third"};
+    const std::unique_ptr<wDataObject> kept = copyOfDrop(DragData{paths, ""});
+    ASSERT_NE(kept, nullptr);
+    EXPECT_TRUE(kept->isFiles());
+    EXPECT_EQ(kept->getFiles(), paths);
+
+    platform::restoreWithheld();
+    const wDataObject byTheShell(*kept);
+    EXPECT_NE(byTheShell.mObj->lpVtbl, kept->mObj->lpVtbl) << "the fallback was used only while the ordinal was missing";
+    EXPECT_EQ(byTheShell.getFiles(), paths);
+}
+
+TEST_F(DropWithoutShellObject, DroppedTextIsCopiedAsWideAndAnsiText) {
+    const std::unique_ptr<wDataObject> kept = copyOfDrop(DragData{{}, "some text"});
+    ASSERT_NE(kept, nullptr);
+    EXPECT_FALSE(kept->isFiles());
+    IDataObject* data = kept->mObj;
+    FORMATETC wide{CF_UNICODETEXT, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
+    STGMEDIUM medium{};
+    ASSERT_EQ(data->lpVtbl->GetData(data, &wide, &medium), S_OK);
+    EXPECT_EQ(textIn(medium.hGlobal), u"some text");
+    ReleaseStgMedium(&medium);
+    FORMATETC ansi{CF_TEXT, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
+    ASSERT_EQ(data->lpVtbl->GetData(data, &ansi, &medium), S_OK);
+    EXPECT_STREQ(static_cast<const char*>(GlobalLock(medium.hGlobal)), "some text");
+    GlobalUnlock(medium.hGlobal);
+    ReleaseStgMedium(&medium);
+}
+
+// Each GetData hands out a medium of its own (the caller releases it);
+// SetData replaces a format; the rest of the interface declines.
+TEST_F(DropWithoutShellObject, OwnObjectHandsOutCopiesAndCountsReferences) {
+    const std::unique_ptr<wDataObject> kept = copyOfDrop(DragData{{}, "first"});
+    ASSERT_NE(kept, nullptr);
+    IDataObject* data = kept->mObj;
+    void* same = nullptr;
+    ASSERT_EQ(data->lpVtbl->QueryInterface(data, IID_IDataObject, &same), S_OK);
+    EXPECT_EQ(same, data);
+    EXPECT_EQ(data->lpVtbl->Release(data), 1u) << "the reference QueryInterface added";
+
+    FORMATETC wide{CF_UNICODETEXT, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
+    STGMEDIUM one{}, two{};
+    ASSERT_EQ(data->lpVtbl->GetData(data, &wide, &one), S_OK);
+    ASSERT_EQ(data->lpVtbl->GetData(data, &wide, &two), S_OK);
+    EXPECT_NE(one.hGlobal, two.hGlobal);
+    ReleaseStgMedium(&one);
+    EXPECT_EQ(textIn(two.hGlobal), u"first");
+    ReleaseStgMedium(&two);
+
+    const char16_t replaced[] = u"second";
+    HGLOBAL mine = GlobalAlloc(GMEM_MOVEABLE, sizeof replaced);
+    std::memcpy(GlobalLock(mine), replaced, sizeof replaced);
+    GlobalUnlock(mine);
+    STGMEDIUM given{};
+    given.tymed = TYMED_HGLOBAL;
+    given.hGlobal = mine;
+    ASSERT_EQ(data->lpVtbl->SetData(data, &wide, &given, FALSE), S_OK);
+    EXPECT_EQ(textIn(mine), u"second") << "still the caller's";
+    ReleaseStgMedium(&given);
+    ASSERT_EQ(data->lpVtbl->GetData(data, &wide, &one), S_OK);
+    EXPECT_EQ(textIn(one.hGlobal), u"second");
+    ReleaseStgMedium(&one);
+
+    FORMATETC bitmap{CF_BITMAP, nullptr, DVASPECT_CONTENT, -1, TYMED_GDI};
+    EXPECT_EQ(data->lpVtbl->QueryGetData(data, &bitmap), DV_E_FORMATETC);
+    STGMEDIUM picture{};
+    picture.tymed = TYMED_GDI;
+    picture.hBitmap = CreateBitmap(4, 4, 1, 32, nullptr);
+    ASSERT_EQ(data->lpVtbl->SetData(data, &bitmap, &picture, TRUE), S_OK);
+    EXPECT_EQ(data->lpVtbl->QueryGetData(data, &bitmap), S_OK);
+    ASSERT_EQ(data->lpVtbl->GetData(data, &bitmap, &one), S_OK);
+    EXPECT_NE(one.hBitmap, picture.hBitmap);
+    EXPECT_EQ(GetObjectType(one.hBitmap), static_cast<DWORD>(OBJ_BITMAP));
+    ReleaseStgMedium(&one);
+
+    EXPECT_EQ(data->lpVtbl->DAdvise(data, &wide, 0, nullptr, nullptr), OLE_E_ADVISENOTSUPPORTED);
+    EXPECT_EQ(data->lpVtbl->GetDataHere(data, &wide, &one), E_NOTIMPL);
 }
 
 }  // namespace
