@@ -56,16 +56,14 @@ wineboot >/dev/null 2>&1
 
 python3 tests/windows/wine_cli_test.py build/cli/stegdrop build-windows/cli/stegdrop.exe \
   build-windows/wine-cli-test
-# Dragging files onto the window (with the desktop tests' XDND drag source)
-# is left out unless asked for: the toolkit copies a dropped file list into a
-# shell file data object (shell32 ordinal 740), which Debian 12's wine (8.0)
-# does not have, so under it every drop ends in the error box.
+# Files are dragged onto the window with the desktop tests' XDND drag source,
+# which the Linux build makes.
 probe=()
-if [[ ${STEGDROP_WINE_DROPS:-} == 1 && -x build/tests/desktop/x11_probe ]]; then
+if [[ -x build/tests/desktop/x11_probe ]]; then
   probe=(build/tests/desktop/x11_probe build/cli/stegdrop)
 else
-  echo "windows: dropping files on the window under wine is skipped: wine 8 has no SHCreateFileDataObject" \
-    "(shell32 ordinal 740), which the toolkit needs; STEGDROP_WINE_DROPS=1 runs it anyway"
+  echo "windows: dropping files on the window under wine is skipped: no XDND drag source" \
+    "(build/tests/desktop/x11_probe; scripts/build.sh makes it)"
 fi
 python3 tests/windows/wine_window_test.py build-windows/app/Webbzes_Fjnrwtleqgrlb.exe \
   build-windows/wine-window-test build-windows/window-wine.png "${probe[@]}"
