@@ -40,11 +40,14 @@ start_xvfb
 unset STEGDROP_DISPLAY_BACKEND
 PATH="$work/bin:$PATH" start_program app "$program"
 read -r x y width height < <("$probe" where "$window") || fail "no window: $(cat "$work/app.err")"
-sleep 0.3
+
+pixel_is() { [[ $("$probe" pixel "$window" "$1" "$2") == "$3" ]]; }
+ink_above() { [[ $("$probe" ink "$window" "${@:2}") -gt $1 ]]; }
+ink_is() { [[ $("$probe" ink "$window" "${@:2}") == "$1" ]]; }
 
 # The text area is white and the status bar runs along the bottom in the
 # button face colour, empty until the first drop.
-[[ $("$probe" pixel "$window" $((width / 2)) 20) == "#ffffff" ]] || fail "the text area is not white"
+wait_until pixel_is $((width / 2)) 20 "#ffffff" || fail "the text area is not white"
 [[ $("$probe" pixel "$window" $((width / 2)) $((height - 3))) == "#f0f0f0" ]] || fail "no status bar"
 status_area=(0 $((height - 20)) "$width" 20)
 [[ $("$probe" ink "$window" "${status_area[@]}") == 0 ]] || fail "the status bar shows text before any drop"
@@ -53,8 +56,7 @@ status_area=(0 $((height - 20)) "$width" 20)
 "$probe" drag $((x + width / 2)) $((y + 100)) "$work/files/photo.png" "$work/files/Grüße.txt" >"$work/hide.out" ||
   fail "the hide drop was refused: $(cat "$work/hide.out")"
 [[ -s "$work/files/out-photo.png" ]] || fail "no stego image: $(ls "$work/files")"
-sleep 0.3
-[[ $("$probe" ink "$window" "${status_area[@]}") -gt 20 ]] || fail "no result line in the status bar"
+wait_until ink_above 20 "${status_area[@]}" || fail "no result line in the status bar"
 "$probe" shot "$window" "$work/window.png" || fail "no screenshot"
 [[ -z ${STEGDROP_SCREENSHOT:-} ]] || cp "$work/window.png" "$STEGDROP_SCREENSHOT"
 
@@ -79,10 +81,10 @@ kill -0 "$program_pid" || fail "the program ended: $(cat "$work/app.err")"
 link_area=(70 $((height - 36)) 120 20)
 plain=$("$probe" ink "$window" "${link_area[@]}")
 "$probe" move "$window" 120 $((height - 27))
-sleep 0.3
+wait_until ink_above "$plain" "${link_area[@]}" || true
 hovered=$("$probe" ink "$window" "${link_area[@]}")
 "$probe" move "$window" 200 100
-sleep 0.3
+wait_until ink_is "$plain" "${link_area[@]}" || true
 [[ $hovered -gt $plain && $("$probe" ink "$window" "${link_area[@]}") == "$plain" ]] ||
   fail "hover: $plain dark pixels, $hovered over the link, $("$probe" ink "$window" "${link_area[@]}") after"
 
@@ -102,9 +104,8 @@ for _ in $(seq 50); do
   [[ $width == 600 ]] && break
   sleep 0.1
 done
-sleep 0.3
 [[ $width == 600 && $height == 420 ]] || fail "resized to ${width}x$height"
-[[ $("$probe" pixel "$window" 580 20) == "#ffffff" ]] || fail "the text area did not grow"
+wait_until pixel_is 580 20 "#ffffff" || fail "the text area did not grow"
 [[ $("$probe" pixel "$window" 300 417) == "#f0f0f0" ]] || fail "the status bar is not along the new bottom"
 [[ $("$probe" ink "$window" 0 400 600 20) -gt 20 ]] || fail "the status bar lost its line"
 

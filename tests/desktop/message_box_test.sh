@@ -9,8 +9,8 @@ start_xvfb
 unset STEGDROP_DISPLAY_BACKEND
 start_program box "$program"
 read -r x y width height < <("$probe" where "Message box test") || fail "no message box: $(cat "$work/box.err")"
-sleep 0.3
-[[ $("$probe" ink "Message box test" 0 0 "$width" 40) -gt 50 ]] || fail "the message box shows no text"
+text_shown() { [[ $("$probe" ink "Message box test" 0 0 "$width" 40) -gt 50 ]]; }
+wait_until text_shown || fail "the message box shows no text"
 [[ $("$probe" pixel "Message box test" 2 2) == "#ffffff" ]] || fail "the text is not on white"
 [[ $("$probe" pixel "Message box test" 2 $((height - 2))) == "#f0f0f0" ]] || fail "no button row"
 

@@ -15,7 +15,8 @@ read -r x y width height < <("$probe" where "Platform sample") || fail "no sampl
 
 # Painted as Windows paints it: the text area white inside a sunken edge, the
 # panel and the status bar in the button face colour.
-sleep 0.3
+text_white() { [[ $("$probe" pixel "Platform sample" "$@") == "#ffffff" ]]; }
+wait_until text_white 100 150 || true
 text=$("$probe" pixel "Platform sample" 100 150)
 [[ $text == "#ffffff" ]] || fail "text area is $text, not white"
 edge=$("$probe" pixel "Platform sample" 8 150)
@@ -54,8 +55,7 @@ for _ in $(seq 100); do
   sleep 0.05
 done
 [[ $width == 808 && $height == 582 ]] || fail "at 192 DPI the client area is ${width}x$height"
-sleep 0.3
-[[ $("$probe" pixel "Platform sample" 200 300) == "#ffffff" ]] || fail "at 192 DPI the text area is not white"
+wait_until text_white 200 300 || fail "at 192 DPI the text area is not white"
 [[ $("$probe" ink "Platform sample" 16 16 400 40) -gt 400 ]] || fail "at 192 DPI the label shows no text"
 [[ -z ${STEGDROP_DENSE_SCREENSHOT:-} ]] || "$probe" shot "Platform sample" "$STEGDROP_DENSE_SCREENSHOT"
 echo "1 passed, 0 failed"

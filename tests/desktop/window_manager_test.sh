@@ -11,7 +11,9 @@ window="class:$(basename "$program")"
 start_xvfb
 unset STEGDROP_DISPLAY_BACKEND
 HOME="$work" start_program openbox openbox --sm-disable
-sleep 0.5
+# The program must find the manager running, or its window is not framed.
+manager_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+wait_until manager_running || fail "openbox did not start: $(cat "$work/openbox.err")"
 start_program app "$program"
 read -r x y width height < <("$probe" where "$window") || fail "no window: $(cat "$work/app.err")"
 [[ $width == 394 && $height == 281 ]] || fail "framed, the client area is ${width}x$height"
@@ -42,8 +44,8 @@ for _ in $(seq 50); do
   sleep 0.1
 done
 [[ $width -gt 900 && $height -gt 600 ]] || fail "maximised, the client area is ${width}x$height"
-sleep 0.3
-[[ $("$probe" pixel "$window" $((width - 30)) 20) == "#ffffff" ]] || fail "the text area did not grow"
+grown() { [[ $("$probe" pixel "$window" $((width - 30)) 20) == "#ffffff" ]]; }
+wait_until grown || fail "the text area did not grow"
 [[ $("$probe" pixel "$window" $((width / 2)) $((height - 3))) == "#f0f0f0" ]] || fail "no status bar at the new bottom"
 [[ $("$probe" ink "$window" 0 $((height - 20)) "$width" 20) -gt 20 ]] || fail "the status bar lost its line"
 

@@ -31,6 +31,13 @@ start_xvfb() {
   export DISPLAY=":$number"
 }
 
+# Runs a check until it holds, for up to 5 s: painting follows input only when
+# the program next waits, which a loaded machine may delay.
+wait_until() {
+  for _ in $(seq 50); do "$@" && return 0; sleep 0.1; done
+  return 1
+}
+
 # Starts a program in the background with its output in $work/NAME.out and .err.
 start_program() {
   local name=$1; shift
