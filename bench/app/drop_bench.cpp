@@ -6,14 +6,13 @@
 //
 //   build/bench/app/app_drop_bench
 
-#include <algorithm>
 #include <filesystem>
-#include <random>
 #include <sstream>
 
 #include <benchmark/benchmark.h>
 
 #include "app/startup.h"
+#include "bench/support/photo_like.h"
 #include "cli/command_line.h"
 #include "dispatch/dropped_files.h"
 #include "engine/app_key.h"
@@ -26,26 +25,12 @@ namespace {
 using namespace stegdrop;
 namespace driver = platform::headless;
 
-constexpr int kWidth = 6000;
-constexpr int kHeight = 4000;
-
-// A photo-like image: smooth gradients with noise over them, opaque.
 Image photoLike() {
     Image image;
-    image.width = kWidth;
-    image.height = kHeight;
+    image.width = bench::kPhotoWidth;
+    image.height = bench::kPhotoHeight;
     image.channels = 4;
-    image.data.resize(static_cast<std::size_t>(kWidth) * kHeight * 4);
-    std::mt19937 random(3);
-    std::uint8_t* p = image.data.data();
-    for (int y = 0; y < kHeight; ++y)
-        for (int x = 0; x < kWidth; ++x, p += 4) {
-            int noise = static_cast<int>(random() % 9) - 4;
-            p[0] = static_cast<std::uint8_t>(std::clamp(x * 255 / kWidth + noise, 0, 255));
-            p[1] = static_cast<std::uint8_t>(std::clamp(y * 255 / kHeight + noise, 0, 255));
-            p[2] = static_cast<std::uint8_t>(std::clamp((x + y) * 255 / (kWidth + kHeight) - noise, 0, 255));
-            p[3] = 255;
-        }
+    image.data = bench::photoLikePixels();
     return image;
 }
 
@@ -63,10 +48,7 @@ struct Fixture {
         secret = (folder / "secret.bin").string();
         Image image = photoLike();
         save(image, carrier);
-        std::string bytes(1 << 20, '\0');
-        std::mt19937 random(5);
-        for (char& b : bytes) b = static_cast<char>(random());
-        writeFile(secret, bytes);
+        writeFile(secret, bench::randomBytes(1 << 20));
 
         driver::backend();
         startProgram(window);

@@ -14,16 +14,14 @@
 //
 //   build/bench/engine/operations_bench
 
-#include <algorithm>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <memory>
-#include <random>
 
 #include <benchmark/benchmark.h>
 #include <png.h>
 
+#include "bench/support/peak_memory.h"
+#include "bench/support/photo_like.h"
 #include "dispatch/dropped_files.h"
 #include "dispatch/result_line.h"
 #include "engine/operations.h"
@@ -34,27 +32,14 @@ namespace {
 
 using namespace stegdrop;
 
-constexpr int kWidth = 6000;
-constexpr int kHeight = 4000;
-constexpr double kRgbaBytes = double(kWidth) * kHeight * 4;
+constexpr double kRgbaBytes = double(bench::kPhotoWidth) * bench::kPhotoHeight * 4;
 
-// A photo-like image: smooth gradients with noise over them, opaque.
 Image photoLike() {
     Image image;
-    image.width = kWidth;
-    image.height = kHeight;
+    image.width = bench::kPhotoWidth;
+    image.height = bench::kPhotoHeight;
     image.channels = 4;
-    image.data.resize(static_cast<std::size_t>(kWidth) * kHeight * 4);
-    std::mt19937 random(3);
-    std::uint8_t* p = image.data.data();
-    for (int y = 0; y < kHeight; ++y)
-        for (int x = 0; x < kWidth; ++x, p += 4) {
-            int noise = static_cast<int>(random() % 9) - 4;
-            p[0] = static_cast<std::uint8_t>(std::clamp(x * 255 / kWidth + noise, 0, 255));
-            p[1] = static_cast<std::uint8_t>(std::clamp(y * 255 / kHeight + noise, 0, 255));
-            p[2] = static_cast<std::uint8_t>(std::clamp((x + y) * 255 / (kWidth + kHeight) - noise, 0, 255));
-            p[3] = 255;
-        }
+    image.data = bench::photoLikePixels();
     return image;
 }
 
@@ -71,10 +56,7 @@ struct Fixture {
         bareOut = (folder / "bare.png").string();
         Image image = photoLike();
         save(image, carrier);
-        std::string bytes(1 << 20, '\0');
-        std::mt19937 random(5);
-        for (char& b : bytes) b = static_cast<char>(random());
-        writeFile(secret, bytes);
+        writeFile(secret, bench::randomBytes(1 << 20));
         hideFile(carrier, secret, [](std::string_view) {});
     }
     ~Fixture() { std::filesystem::remove_all(folder); }
@@ -87,32 +69,12 @@ Fixture& fixture() {
 
 void quiet(std::string_view) {}
 
-long statusKb(const char* field) {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind(field, 0) == 0) return std::stol(line.substr(std::strlen(field)));
-    return 0;
+// peak_memory and peak_per_rgba for the run that `peak` watched.
+void reportPeak(benchmark::State& state, const bench::PeakMemory& peak) {
+    state.counters["peak_memory"] = benchmark::Counter(peak.bytes(), benchmark::Counter::kDefaults,
+                                                       benchmark::Counter::OneK::kIs1024);
+    state.counters["peak_per_rgba"] = peak.bytes() / kRgbaBytes;
 }
-
-// Peak resident memory over a run: the high-water mark is reset at the start
-// (Linux clear_refs 5) and compared with what was resident then.
-class PeakMemory {
-public:
-    PeakMemory() {
-        std::ofstream("/proc/self/clear_refs") << "5";
-        start_ = statusKb("VmRSS:");
-    }
-    void report(benchmark::State& state) const {
-        double bytes = double(statusKb("VmHWM:") - start_) * 1024.0;
-        state.counters["peak_memory"] = benchmark::Counter(bytes, benchmark::Counter::kDefaults,
-                                                           benchmark::Counter::OneK::kIs1024);
-        state.counters["peak_per_rgba"] = bytes / kRgbaBytes;
-    }
-
-private:
-    long start_;
-};
 
 // libpng's simplified decode to RGBA; the pixels are returned to be encoded.
 std::unique_ptr<png_byte[]> bareDecode(benchmark::State& state, const std::string& path, png_image& image) {
@@ -127,23 +89,23 @@ std::unique_ptr<png_byte[]> bareDecode(benchmark::State& state, const std::strin
 
 void BareDecodeEncode(benchmark::State& state) {
     const Fixture& f = fixture();  // built outside the timed loop
-    PeakMemory peak;
+    bench::PeakMemory peak;
     for (auto _ : state) {
         png_image image;
         std::unique_ptr<png_byte[]> pixels = bareDecode(state, f.carrier, image);
         if (!png_image_write_to_file(&image, f.bareOut.c_str(), 0, pixels.get(), 0, nullptr))
             state.SkipWithError(image.message);
     }
-    peak.report(state);
+    reportPeak(state, peak);
 }
 
 void Hide(benchmark::State& state) {
     const Fixture& f = fixture();
-    PeakMemory peak;
+    bench::PeakMemory peak;
     for (auto _ : state) {
         if (!hideFile(f.carrier, f.secret, quiet)) state.SkipWithError("hide failed");
     }
-    peak.report(state);
+    reportPeak(state, peak);
 }
 
 // The window's road: the stego test decodes the carrier and hands it on.
@@ -151,41 +113,41 @@ void Drop(benchmark::State& state) {
     const Fixture& f = fixture();
     std::string last;
     setResultLineSink([&](const std::string& line) { last = line; });
-    PeakMemory peak;
+    bench::PeakMemory peak;
     for (auto _ : state) {
         handleDroppedFiles({f.secret, f.carrier});
         if (last.rfind(" Result: ", 0) != 0) state.SkipWithError(("drop failed: " + last).c_str());
     }
-    peak.report(state);
+    reportPeak(state, peak);
     setResultLineSink(nullptr);
 }
 
 void BareDecode(benchmark::State& state) {
     const Fixture& f = fixture();
-    PeakMemory peak;
+    bench::PeakMemory peak;
     for (auto _ : state) {
         png_image image;
         benchmark::DoNotOptimize(bareDecode(state, f.stego, image).get());
     }
-    peak.report(state);
+    reportPeak(state, peak);
 }
 
 void Reveal(benchmark::State& state) {
     const Fixture& f = fixture();
-    PeakMemory peak;
+    bench::PeakMemory peak;
     for (auto _ : state) {
         if (!revealFile(f.stego, quiet)) state.SkipWithError("reveal failed");
     }
-    peak.report(state);
+    reportPeak(state, peak);
 }
 
 void Check(benchmark::State& state) {
     const Fixture& f = fixture();
-    PeakMemory peak;
+    bench::PeakMemory peak;
     for (auto _ : state) {
         if (!isStegoImage(f.stego, quiet)) state.SkipWithError("check found no payload");
     }
-    peak.report(state);
+    reportPeak(state, peak);
 }
 
 }  // namespace

@@ -9,11 +9,11 @@
 
 #include <png.h>
 
-#include <algorithm>
+#include "bench/support/photo_like.h"
+
 #include <cstdio>
 #include <cstring>
 #include <memory>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -33,22 +33,10 @@ bool writeRgba(const char* path, std::uint32_t width, std::uint32_t height, cons
     return png_image_write_to_file(&image, path, 0, pixels, 0, nullptr) || fail(image);
 }
 
-// Noise of +-4 over three colour gradients, opaque: the carrier of the
-// engine benchmarks.
+// The carrier of the engine benchmarks.
 bool photo(const char* path) {
-    const std::uint32_t width = 6000, height = 4000;
-    std::vector<png_byte> pixels(std::size_t(width) * height * 4);
-    std::mt19937 random(3);
-    png_byte* p = pixels.data();
-    for (std::uint32_t y = 0; y < height; ++y)
-        for (std::uint32_t x = 0; x < width; ++x, p += 4) {
-            int noise = int(random() % 9) - 4;
-            p[0] = png_byte(std::clamp(int(x * 255 / width) + noise, 0, 255));
-            p[1] = png_byte(std::clamp(int(y * 255 / height) + noise, 0, 255));
-            p[2] = png_byte(std::clamp(int((x + y) * 255 / (width + height)) - noise, 0, 255));
-            p[3] = 255;
-        }
-    return writeRgba(path, width, height, pixels.data());
+    const std::vector<std::uint8_t> pixels = bench::photoLikePixels();
+    return writeRgba(path, bench::kPhotoWidth, bench::kPhotoHeight, pixels.data());
 }
 
 bool decode(const char* path, std::unique_ptr<png_byte[]>& pixels, png_image& image) {

@@ -25,6 +25,7 @@
 
 #include <unistd.h>
 
+#include "bench/support/peak_memory.h"
 #include "image/image.h"
 #include "image/parallel_deflate.h"
 #include "image/png_write_settings.h"
@@ -138,29 +139,7 @@ const std::string& savedFile(int kind) {
     return paths[kind];
 }
 
-long statusKb(const char* field) {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind(field, 0) == 0) return std::stol(line.substr(std::strlen(field)));
-    return 0;
-}
-
-// Peak resident memory over a run: the high-water mark is reset at the start
-// (Linux clear_refs 5) and compared with what was resident then.
-class PeakMemory {
-public:
-    PeakMemory() {
-        std::ofstream("/proc/self/clear_refs") << "5";
-        start_ = statusKb("VmRSS:");
-    }
-    double megabytes() const { return double(statusKb("VmHWM:") - start_) / 1024.0; }
-
-private:
-    long start_;
-};
-
-void report(benchmark::State& state, const PeakMemory& peak, const std::string& file) {
+void report(benchmark::State& state, const bench::PeakMemory& peak, const std::string& file) {
     using benchmark::Counter;
     state.counters["file_size"] =
         Counter(double(std::filesystem::file_size(file)), Counter::kDefaults, Counter::OneK::kIs1024);
@@ -170,7 +149,7 @@ void report(benchmark::State& state, const PeakMemory& peak, const std::string& 
 
 void Load(benchmark::State& state) {
     const std::string& file = savedFile(int(state.range(0)));
-    PeakMemory peak;
+    bench::PeakMemory peak;
     for (auto _ : state) {
         Image image = stegdrop::load(file);
         benchmark::DoNotOptimize(image.data.data());
@@ -180,7 +159,7 @@ void Load(benchmark::State& state) {
 
 void LoadBare(benchmark::State& state) {
     const std::string& file = savedFile(int(state.range(0)));
-    PeakMemory peak;
+    bench::PeakMemory peak;
     for (auto _ : state) {
         png_image image{};
         image.version = PNG_IMAGE_VERSION;
@@ -197,7 +176,7 @@ void Save(benchmark::State& state) {
     int kind = int(state.range(0));
     Image image = sample(kind);
     std::string file = folder() + "/" + kindName(kind) + "-ours.png";
-    PeakMemory peak;
+    bench::PeakMemory peak;
     for (auto _ : state) stegdrop::save(image, file);
     report(state, peak, file);
 }
@@ -206,7 +185,7 @@ void SaveBare(benchmark::State& state) {
     int kind = int(state.range(0));
     const Image& source = sample(kind);
     std::string file = folder() + "/" + kindName(kind) + "-bare.png";
-    PeakMemory peak;
+    bench::PeakMemory peak;
     for (auto _ : state) {
         png_image image{};
         image.version = PNG_IMAGE_VERSION;
@@ -225,7 +204,7 @@ void SaveThreads(benchmark::State& state) {
     image.filePath = folder() + "/photo-threads.png";
     stegdrop::PngWriteSettings settings = stegdrop::defaultWriteSettings();
     settings.threads = unsigned(state.range(0));
-    PeakMemory peak;
+    bench::PeakMemory peak;
     for (auto _ : state) stegdrop::saveWith(image, settings);
     report(state, peak, image.filePath);
     state.counters["threads"] = settings.threads != 0 ? settings.threads : stegdrop::availableThreads();
@@ -242,7 +221,7 @@ void SaveWithSettings(benchmark::State& state) {
     settings.strategy = int(state.range(2));
     settings.adaptiveFilters = state.range(3) != 0;
     settings.tuning = std::nullopt;
-    PeakMemory peak;
+    bench::PeakMemory peak;
     for (auto _ : state) stegdrop::saveWith(image, settings);
     report(state, peak, image.filePath);
 }
