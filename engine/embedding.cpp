@@ -57,39 +57,39 @@ std::string extractPayload(const Image& image, std::string_view endMarker) {
 }
 
 PayloadReader::PayloadReader(std::string_view endMarker, bool keepBytes)
-    : marker_(endMarker), keepBytes_(keepBytes), found_(endMarker.empty()) {}
+    : mMarker(endMarker), mKeepBytes(keepBytes), mFound(endMarker.empty()) {}
 
 void PayloadReader::addPixels(const std::uint8_t* rgba, std::size_t pixels) {
-    if (found_) {
-        consumed_ += pixels;
+    if (mFound) {
+        mConsumed += pixels;
         return;
     }
-    const std::size_t base = consumed_ - bytes_.size();  // stream index of bytes_[0]
-    const std::size_t old = bytes_.size();
-    bytes_.resize(old + pixels);
-    extractBytes(rgba, pixels, reinterpret_cast<std::uint8_t*>(bytes_.data()) + old);
-    consumed_ += pixels;
+    const std::size_t base = mConsumed - mBytes.size();  // stream index of mBytes[0]
+    const std::size_t old = mBytes.size();
+    mBytes.resize(old + pixels);
+    extractBytes(rgba, pixels, reinterpret_cast<std::uint8_t*>(mBytes.data()) + old);
+    mConsumed += pixels;
 
     // A marker may straddle the bytes read before and those just added.
-    const std::size_t overlap = marker_.size() - 1;
+    const std::size_t overlap = mMarker.size() - 1;
     const std::size_t from = old > overlap ? old - overlap : 0;
-    const std::size_t at = bytes_.find(marker_, from);
+    const std::size_t at = mBytes.find(mMarker, from);
     if (at != std::string::npos) {
-        found_ = true;
-        markerAt_ = base + at;
-        if (keepBytes_)
-            bytes_.resize(at);
+        mFound = true;
+        mMarkerAt = base + at;
+        if (mKeepBytes)
+            mBytes.resize(at);
         else
-            bytes_.clear();
-    } else if (!keepBytes_ && bytes_.size() > overlap) {
-        bytes_.erase(0, bytes_.size() - overlap);
+            mBytes.clear();
+    } else if (!mKeepBytes && mBytes.size() > overlap) {
+        mBytes.erase(0, mBytes.size() - overlap);
     }
 }
 
 std::string PayloadReader::takePayload() {
-    if (!keepBytes_ || !holdsPayload()) return {};
-    bytes_.shrink_to_fit();
-    return std::move(bytes_);
+    if (!mKeepBytes || !holdsPayload()) return {};
+    mBytes.shrink_to_fit();
+    return std::move(mBytes);
 }
 
 }  // namespace stegdrop

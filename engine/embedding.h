@@ -34,23 +34,23 @@ public:
     void addPixels(const std::uint8_t* rgba, std::size_t pixels);
 
     // Whether the end marker was found, and where in the stream it begins.
-    bool markerFound() const { return found_; }
-    std::size_t markerAt() const { return markerAt_; }
+    bool markerFound() const { return mFound; }
+    std::size_t markerAt() const { return mMarkerAt; }
 
     // Whether the end marker was found after at least one byte: exactly when
     // extractPayload would give a non-empty result.
-    bool holdsPayload() const { return found_ && markerAt_ > 0; }
+    bool holdsPayload() const { return mFound && mMarkerAt > 0; }
 
     // What extractPayload gives for the pixels added (keepBytes true only).
     std::string takePayload();
 
 private:
-    std::string marker_;
-    bool keepBytes_;
-    bool found_ = false;
-    std::size_t markerAt_ = 0;  // index of the marker in the whole stream, once found
-    std::size_t consumed_ = 0;  // stream bytes read so far
-    std::string bytes_;         // the stream so far, or with keepBytes false its tail
+    std::string mMarker;
+    bool mKeepBytes;
+    bool mFound = false;
+    std::size_t mMarkerAt = 0;  // index of the marker in the whole stream, once found
+    std::size_t mConsumed = 0;  // stream bytes read so far
+    std::string mBytes;         // the stream so far, or with keepBytes false its tail
 };
 
 }  // namespace stegdrop

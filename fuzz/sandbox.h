@@ -15,22 +15,22 @@ public:
     Sandbox() {
         std::string pattern = (std::filesystem::temp_directory_path() / "stegdrop-fuzz-XXXXXX").string();
         if (mkdtemp(pattern.data()) == nullptr) std::abort();
-        root_ = pattern;
+        mRoot = pattern;
     }
     ~Sandbox() {
         std::error_code ignored;
-        std::filesystem::remove_all(root_, ignored);
+        std::filesystem::remove_all(mRoot, ignored);
     }
     Sandbox(const Sandbox&) = delete;
     Sandbox& operator=(const Sandbox&) = delete;
 
-    const std::string& root() const { return root_; }
+    const std::string& root() const { return mRoot; }
 
     // Removes every entry whose name is not in `keep`.
     template <typename Names>
     void clearExcept(const Names& keep) const {
         std::error_code ignored;
-        for (const auto& entry : std::filesystem::directory_iterator(root_)) {
+        for (const auto& entry : std::filesystem::directory_iterator(mRoot)) {
             std::string name = entry.path().filename().string();
             bool kept = false;
             for (std::string_view k : keep) kept = kept || k == name;
@@ -43,11 +43,11 @@ public:
     std::string confine(std::string_view path) const {
         std::string inside(path);
         for (std::size_t at; (at = inside.find("..")) != std::string::npos;) inside.replace(at, 2, "__");
-        return root_ + "/" + inside;
+        return mRoot + "/" + inside;
     }
 
 private:
-    std::string root_;
+    std::string mRoot;
 };
 
 }  // namespace stegdrop::fuzzing

@@ -12,26 +12,26 @@ std::uint32_t packColour(const std::uint8_t* rgba) {
 }
 
 ColourTable::ColourTable() {
-    indices_.fill(-1);
-    colours_.reserve(kCapacity);
+    mIndices.fill(-1);
+    mColours.reserve(kCapacity);
 }
 
 static unsigned slotOf(std::uint32_t colour) { return (colour * 2654435761u) >> 22; }  // 10 bits
 
 int ColourTable::find(std::uint32_t colour) const {
     for (unsigned slot = slotOf(colour);; slot = (slot + 1) % kSlots) {
-        if (indices_[slot] < 0) return -1;
-        if (keys_[slot] == colour) return indices_[slot];
+        if (mIndices[slot] < 0) return -1;
+        if (mKeys[slot] == colour) return mIndices[slot];
     }
 }
 
 int ColourTable::add(std::uint32_t colour) {
     unsigned slot = slotOf(colour);
-    while (indices_[slot] >= 0) slot = (slot + 1) % kSlots;
+    while (mIndices[slot] >= 0) slot = (slot + 1) % kSlots;
     int index = size();
-    keys_[slot] = colour;
-    indices_[slot] = std::int16_t(index);
-    colours_.push_back(colour);
+    mKeys[slot] = colour;
+    mIndices[slot] = std::int16_t(index);
+    mColours.push_back(colour);
     return index;
 }
 
@@ -49,9 +49,9 @@ int greyBitsFor(unsigned level) {
 // answer "has an opaque pixel had this colour?". 2^24 bits.
 class RgbSet {
 public:
-    bool empty() const { return bits_.empty(); }
+    bool empty() const { return mBits.empty(); }
     void start(const std::vector<std::uint32_t>& opaqueSoFar) {
-        bits_.assign(std::size_t(1) << 18, 0);
+        mBits.assign(std::size_t(1) << 18, 0);
         for (std::uint32_t colour : opaqueSoFar) {
             std::uint8_t rgba[4];
             std::memcpy(rgba, &colour, 4);
@@ -60,16 +60,16 @@ public:
     }
     void add(const std::uint8_t* p) {
         std::uint32_t i = rgbIndex(p);
-        bits_[i >> 6] |= std::uint64_t(1) << (i & 63);
+        mBits[i >> 6] |= std::uint64_t(1) << (i & 63);
     }
     bool has(const std::uint8_t* p) const {
         std::uint32_t i = rgbIndex(p);
-        return (bits_[i >> 6] >> (i & 63)) & 1;
+        return (mBits[i >> 6] >> (i & 63)) & 1;
     }
 
 private:
     static std::uint32_t rgbIndex(const std::uint8_t* p) { return std::uint32_t(p[0]) << 16 | p[1] << 8 | p[2]; }
-    std::vector<std::uint64_t> bits_;
+    std::vector<std::uint64_t> mBits;
 };
 
 }  // namespace

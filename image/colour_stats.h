@@ -19,14 +19,14 @@ public:
     ColourTable();
     int find(std::uint32_t colour) const;   // index, or -1
     int add(std::uint32_t colour);          // index of a colour not yet in the table
-    int size() const { return int(colours_.size()); }
-    const std::vector<std::uint32_t>& colours() const { return colours_; }
+    int size() const { return int(mColours.size()); }
+    const std::vector<std::uint32_t>& colours() const { return mColours; }
 
 private:
     static constexpr int kSlots = 1024;
-    std::array<std::uint32_t, kSlots> keys_{};
-    std::array<std::int16_t, kSlots> indices_{};
-    std::vector<std::uint32_t> colours_;
+    std::array<std::uint32_t, kSlots> mKeys{};
+    std::array<std::int16_t, kSlots> mIndices{};
+    std::vector<std::uint32_t> mColours;
 };
 
 struct Layout {

@@ -24,11 +24,11 @@ constexpr std::size_t kWindowBytes = 32 * 1024;  // deflate's history
 // for the whole stream), kept for every block a thread compresses.
 class Deflater {
 public:
-    explicit Deflater(const DeflateSettings& settings) : tuning_(settings.tuning) {
-        if (deflateInit2(&z_, settings.level, Z_DEFLATED, -15, 8, settings.strategy) != Z_OK)
+    explicit Deflater(const DeflateSettings& settings) : mTuning(settings.tuning) {
+        if (deflateInit2(&mZ, settings.level, Z_DEFLATED, -15, 8, settings.strategy) != Z_OK)
             throw Error("ZlibError", "zlib: cannot start deflate");
     }
-    ~Deflater() { deflateEnd(&z_); }
+    ~Deflater() { deflateEnd(&mZ); }
     Deflater(const Deflater&) = delete;
     Deflater& operator=(const Deflater&) = delete;
 
@@ -36,37 +36,37 @@ public:
     // sync flush, or by the end of the stream when `last`.
     void compress(const std::vector<std::uint8_t>& data, const std::vector<std::uint8_t>& before, bool last,
                   std::vector<std::uint8_t>& out) {
-        if (deflateReset(&z_) != Z_OK) throw Error("ZlibError", "zlib: cannot reset deflate");
+        if (deflateReset(&mZ) != Z_OK) throw Error("ZlibError", "zlib: cannot reset deflate");
         // A reset restores the level's limits, so the tuning follows it.
-        if (tuning_ && deflateTune(&z_, tuning_->goodLength, tuning_->maxLazy, tuning_->niceLength,
-                                   tuning_->maxChain) != Z_OK)
+        if (mTuning && deflateTune(&mZ, mTuning->goodLength, mTuning->maxLazy, mTuning->niceLength,
+                                   mTuning->maxChain) != Z_OK)
             throw Error("ZlibError", "zlib: cannot tune deflate");
         if (!before.empty()) {
             std::size_t size = std::min(before.size(), kWindowBytes);
-            if (deflateSetDictionary(&z_, before.data() + before.size() - size, uInt(size)) != Z_OK)
+            if (deflateSetDictionary(&mZ, before.data() + before.size() - size, uInt(size)) != Z_OK)
                 throw Error("ZlibError", "zlib: cannot set the dictionary");
         }
         if (data.size() > 0xFFFFFFFFu) throw Error("ZlibError", "zlib: block too large");
-        out.resize(deflateBound(&z_, uLong(data.size())) + 64);
-        z_.next_in = const_cast<Bytef*>(data.data());
-        z_.avail_in = uInt(data.size());
+        out.resize(deflateBound(&mZ, uLong(data.size())) + 64);
+        mZ.next_in = const_cast<Bytef*>(data.data());
+        mZ.avail_in = uInt(data.size());
         const int flush = last ? Z_FINISH : Z_SYNC_FLUSH;
         std::size_t produced = 0;
         for (;;) {
             if (out.size() - produced < 1024) out.resize(out.size() + std::max<std::size_t>(out.size() / 2, 65536));
-            z_.next_out = out.data() + produced;
-            z_.avail_out = uInt(std::min<std::size_t>(out.size() - produced, 0xFFFFFFFFu));
-            int result = deflate(&z_, flush);
-            produced = std::size_t(z_.next_out - out.data());
+            mZ.next_out = out.data() + produced;
+            mZ.avail_out = uInt(std::min<std::size_t>(out.size() - produced, 0xFFFFFFFFu));
+            int result = deflate(&mZ, flush);
+            produced = std::size_t(mZ.next_out - out.data());
             if (result == Z_STREAM_ERROR) throw Error("ZlibError", "zlib: deflate failed");
-            if (last ? result == Z_STREAM_END : z_.avail_in == 0 && z_.avail_out > 0) break;
+            if (last ? result == Z_STREAM_END : mZ.avail_in == 0 && mZ.avail_out > 0) break;
         }
         out.resize(produced);
     }
 
 private:
-    z_stream z_{};
-    std::optional<DeflateTuning> tuning_;
+    z_stream mZ{};
+    std::optional<DeflateTuning> mTuning;
 };
 
 // The zlib header: deflate with a 32 KiB window, and the level class of
@@ -151,26 +151,26 @@ void work(Shared& shared, std::size_t window, const BlockSource& source, const D
 // stop and joined before the shared state goes away.
 class Workers {
 public:
-    explicit Workers(Shared& shared) : shared_(shared) {}
+    explicit Workers(Shared& shared) : mShared(shared) {}
     ~Workers() {
         {
-            std::lock_guard lock(shared_.mutex);
-            shared_.stop = true;
+            std::lock_guard lock(mShared.mutex);
+            mShared.stop = true;
         }
-        shared_.workerWake.notify_all();
-        for (std::thread& thread : threads_) thread.join();
+        mShared.workerWake.notify_all();
+        for (std::thread& thread : mThreads) thread.join();
     }
     Workers(const Workers&) = delete;
     Workers& operator=(const Workers&) = delete;
 
     template <class F>
     void start(F&& body) {
-        threads_.emplace_back(std::forward<F>(body));
+        mThreads.emplace_back(std::forward<F>(body));
     }
 
 private:
-    Shared& shared_;
-    std::vector<std::thread> threads_;
+    Shared& mShared;
+    std::vector<std::thread> mThreads;
 };
 
 void deflateOnOneThread(std::size_t blockCount, const BlockSource& source, const StreamSink& sink,

@@ -69,68 +69,68 @@ std::uint64_t passSpan(std::uint64_t size, int start, int step) {
 // zlib inflate with its end call tied to scope.
 class Inflater {
 public:
-    explicit Inflater(std::string what) : what_(std::move(what)) {
-        if (inflateInit(&stream_) != Z_OK) throw PNGError(what_ + ": zlib cannot start");
+    explicit Inflater(std::string what) : mWhat(std::move(what)) {
+        if (inflateInit(&mStream) != Z_OK) throw PNGError(mWhat + ": zlib cannot start");
     }
-    ~Inflater() { inflateEnd(&stream_); }
+    ~Inflater() { inflateEnd(&mStream); }
     Inflater(const Inflater&) = delete;
     Inflater& operator=(const Inflater&) = delete;
 
-    bool finished() const { return finished_; }
+    bool finished() const { return mFinished; }
 
     // Pull mode: input is handed over with give() and output taken with
     // take(), which returns how many bytes it wrote (0 when it needs input).
-    bool hasInput() const { return stream_.avail_in > 0; }
+    bool hasInput() const { return mStream.avail_in > 0; }
     void give(const std::uint8_t* in, std::size_t size) {
-        stream_.next_in = const_cast<Bytef*>(in);
-        stream_.avail_in = uInt(size);
+        mStream.next_in = const_cast<Bytef*>(in);
+        mStream.avail_in = uInt(size);
     }
     std::size_t take(std::uint8_t* out, std::size_t size) {
-        if (finished_) return 0;
-        stream_.next_out = out;
-        stream_.avail_out = uInt(size);
-        int status = inflate(&stream_, Z_NO_FLUSH);
+        if (mFinished) return 0;
+        mStream.next_out = out;
+        mStream.avail_out = uInt(size);
+        int status = inflate(&mStream, Z_NO_FLUSH);
         if (status == Z_STREAM_END)
-            finished_ = true;
+            mFinished = true;
         else if (status != Z_OK && status != Z_BUF_ERROR)
-            throw PNGError(what_ + ": " + (stream_.msg ? stream_.msg : "invalid compressed data"));
-        return size - stream_.avail_out;
+            throw PNGError(mWhat + ": " + (mStream.msg ? mStream.msg : "invalid compressed data"));
+        return size - mStream.avail_out;
     }
     // The Adler-32 of everything inflated so far.
-    std::uint32_t adler() const { return std::uint32_t(stream_.adler); }
+    std::uint32_t adler() const { return std::uint32_t(mStream.adler); }
 
     // Inflates `size` bytes, handing each piece of output to sink(data, n).
     // Input left over after the end of the zlib stream is an error.
     template <class Sink>
     void feed(const std::uint8_t* in, std::size_t size, Sink&& sink) {
         if (size == 0) return;
-        if (finished_) throw PNGError(what_ + ": data after the end of the compressed stream");
-        stream_.next_in = const_cast<Bytef*>(in);
-        stream_.avail_in = uInt(size);
+        if (mFinished) throw PNGError(mWhat + ": data after the end of the compressed stream");
+        mStream.next_in = const_cast<Bytef*>(in);
+        mStream.avail_in = uInt(size);
         for (;;) {
-            stream_.next_out = out_.data();
-            stream_.avail_out = uInt(out_.size());
-            int status = inflate(&stream_, Z_NO_FLUSH);
-            std::size_t produced = out_.size() - stream_.avail_out;
-            if (produced > 0) sink(out_.data(), produced);
+            mStream.next_out = mOut.data();
+            mStream.avail_out = uInt(mOut.size());
+            int status = inflate(&mStream, Z_NO_FLUSH);
+            std::size_t produced = mOut.size() - mStream.avail_out;
+            if (produced > 0) sink(mOut.data(), produced);
             if (status == Z_STREAM_END) {
-                finished_ = true;
-                if (stream_.avail_in > 0)
-                    throw PNGError(what_ + ": data after the end of the compressed stream");
+                mFinished = true;
+                if (mStream.avail_in > 0)
+                    throw PNGError(mWhat + ": data after the end of the compressed stream");
                 return;
             }
-            if (status == Z_BUF_ERROR && stream_.avail_in == 0) return;
+            if (status == Z_BUF_ERROR && mStream.avail_in == 0) return;
             if (status != Z_OK)
-                throw PNGError(what_ + ": " + (stream_.msg ? stream_.msg : "invalid compressed data"));
-            if (stream_.avail_in == 0 && stream_.avail_out > 0) return;
+                throw PNGError(mWhat + ": " + (mStream.msg ? mStream.msg : "invalid compressed data"));
+            if (mStream.avail_in == 0 && mStream.avail_out > 0) return;
         }
     }
 
 private:
-    std::string what_;
-    z_stream stream_{};
-    bool finished_ = false;
-    std::array<std::uint8_t, 16 * 1024> out_{};
+    std::string mWhat;
+    z_stream mStream{};
+    bool mFinished = false;
+    std::array<std::uint8_t, 16 * 1024> mOut{};
 };
 
 // The unfiltered rows of an image or frame: per pass, row count and row size
@@ -258,76 +258,76 @@ constexpr std::uint64_t kStoredBlockSize = 65535;
 }  // namespace
 
 ChunkStream::ChunkStream(std::FILE* file, std::uint64_t fileSize)
-    : file_(file), fileSize_(fileSize), scratch_(kScratchSize) {}
+    : mFile(file), mFileSize(fileSize), mScratch(kScratchSize) {}
 
 ChunkStream::~ChunkStream() = default;
 
 void ChunkStream::fail(const std::string& what) const { throw PNGError(what); }
 
 void ChunkStream::readRaw(void* out, std::size_t size) {
-    if (std::fread(out, 1, size, file_) != size)
-        fail(std::ferror(file_) ? "read error at byte " + std::to_string(offset_)
-                                : "unexpected end of file at byte " + std::to_string(offset_));
-    offset_ += size;
+    if (std::fread(out, 1, size, mFile) != size)
+        fail(std::ferror(mFile) ? "read error at byte " + std::to_string(mOffset)
+                                : "unexpected end of file at byte " + std::to_string(mOffset));
+    mOffset += size;
 }
 
 void ChunkStream::readBody(void* out, std::size_t size) {
     readRaw(out, size);
-    crc_ = std::uint32_t(crc32(crc_, static_cast<const Bytef*>(out), uInt(size)));
-    bodyLeft_ -= std::uint32_t(size);
+    mCrc = std::uint32_t(crc32(mCrc, static_cast<const Bytef*>(out), uInt(size)));
+    mBodyLeft -= std::uint32_t(size);
 }
 
 void ChunkStream::skipBody() {
-    while (bodyLeft_ > 0) readBody(scratch_.data(), std::min<std::size_t>(bodyLeft_, scratch_.size()));
+    while (mBodyLeft > 0) readBody(mScratch.data(), std::min<std::size_t>(mBodyLeft, mScratch.size()));
 }
 
 void ChunkStream::endChunk() {
     std::uint8_t stored[4];
     readRaw(stored, 4);
-    if (be32(stored) != crc_) fail(typeName(type_) + ": CRC mismatch");
+    if (be32(stored) != mCrc) fail(typeName(mType) + ": CRC mismatch");
 }
 
-// Reads a whole body of at most maxSize bytes into small_ and checks the
+// Reads a whole body of at most maxSize bytes into mSmall and checks the
 // CRC, so a damaged chunk is reported as such before its values are judged.
 std::size_t ChunkStream::readSmallBody(std::size_t maxSize) {
-    if (bodyLeft_ > maxSize) fail(typeName(type_) + ": invalid length " + std::to_string(bodyLeft_));
-    std::size_t size = bodyLeft_;
-    readBody(small_.data(), size);
+    if (mBodyLeft > maxSize) fail(typeName(mType) + ": invalid length " + std::to_string(mBodyLeft));
+    std::size_t size = mBodyLeft;
+    readBody(mSmall.data(), size);
     endChunk();
     return size;
 }
 
 void ChunkStream::readFixedBody(std::size_t size) {
-    if (bodyLeft_ != size) fail(typeName(type_) + ": invalid length " + std::to_string(bodyLeft_));
+    if (mBodyLeft != size) fail(typeName(mType) + ": invalid length " + std::to_string(mBodyLeft));
     readSmallBody(size);
 }
 
 // Reads the next chunk's header. False at the end: after IEND (whose CRC is
 // checked) or when the file ends cleanly between chunks.
 bool ChunkStream::nextChunk() {
-    if (ended_) return false;
-    std::uint64_t left = fileSize_ > offset_ ? fileSize_ - offset_ : 0;
+    if (mEnded) return false;
+    std::uint64_t left = mFileSize > mOffset ? mFileSize - mOffset : 0;
     if (left == 0) {
-        ended_ = true;
+        mEnded = true;
         return false;
     }
-    if (left < 8) fail("truncated chunk header at byte " + std::to_string(offset_));
+    if (left < 8) fail("truncated chunk header at byte " + std::to_string(mOffset));
     std::uint8_t head[8];
     readRaw(head, 8);
     std::uint32_t length = be32(head);
-    type_ = be32(head + 4);
+    mType = be32(head + 4);
     if (length > kMaxChunkLength)
-        fail(typeName(type_) + ": chunk length " + std::to_string(length) + " is 2^31 or more");
-    left = fileSize_ > offset_ ? fileSize_ - offset_ : 0;
+        fail(typeName(mType) + ": chunk length " + std::to_string(length) + " is 2^31 or more");
+    left = mFileSize > mOffset ? mFileSize - mOffset : 0;
     if (std::uint64_t(length) + 4 > left)
-        fail(typeName(type_) + ": chunk truncated (" + std::to_string(length) + " bytes announced, " +
+        fail(typeName(mType) + ": chunk truncated (" + std::to_string(length) + " bytes announced, " +
              std::to_string(left) + " left in the file)");
-    bodyLeft_ = length;
-    crc_ = std::uint32_t(crc32(0, head + 4, 4));
-    if (type_ == IEND) {
+    mBodyLeft = length;
+    mCrc = std::uint32_t(crc32(0, head + 4, 4));
+    if (mType == IEND) {
         if (length != 0) fail("IEND: invalid length " + std::to_string(length));
         endChunk();
-        ended_ = true;
+        mEnded = true;
         return false;
     }
     return true;
@@ -335,43 +335,43 @@ bool ChunkStream::nextChunk() {
 
 void ChunkStream::readHead() {
     std::uint8_t signature[8];
-    if (fileSize_ == 0) fail("not a PNG file: the file is empty");
-    if (fileSize_ < 8) fail("not a PNG file: no PNG signature");
+    if (mFileSize == 0) fail("not a PNG file: the file is empty");
+    if (mFileSize < 8) fail("not a PNG file: no PNG signature");
     readRaw(signature, 8);
     if (std::memcmp(signature, kSignature, 8) != 0) fail("not a PNG file: no PNG signature");
 
     if (!nextChunk()) fail("missing IHDR chunk");
-    if (type_ != IHDR) fail("the first chunk is " + typeName(type_) + ", not IHDR");
+    if (mType != IHDR) fail("the first chunk is " + typeName(mType) + ", not IHDR");
     handleHeader();
 
     for (;;) {
         if (!nextChunk()) fail("missing IDAT chunk: the file has no image data");
-        if (type_ == IDAT) break;
+        if (mType == IDAT) break;
         handleChunk();
     }
-    seenImageData_ = true;
-    if (info_.header.colourType == 3 && !seenPalette_) fail("missing PLTE chunk in a palette image");
+    mSeenImageData = true;
+    if (mInfo.header.colourType == 3 && !mSeenPalette) fail("missing PLTE chunk in a palette image");
 
     // libpng starts with signature, IHDR, PLTE and this first IDAT's header.
-    pending_.assign(kSignature, kSignature + 8);
-    const Header& h = info_.header;
+    mPending.assign(kSignature, kSignature + 8);
+    const Header& h = mInfo.header;
     std::uint8_t ihdr[13] = {std::uint8_t(h.width >> 24),  std::uint8_t(h.width >> 16),
                              std::uint8_t(h.width >> 8),   std::uint8_t(h.width),
                              std::uint8_t(h.height >> 24), std::uint8_t(h.height >> 16),
                              std::uint8_t(h.height >> 8),  std::uint8_t(h.height),
                              h.bitDepth, h.colourType, 0, 0, h.interlace};
-    appendChunk(pending_, IHDR, ihdr, 13);
-    if (h.colourType == 3) appendChunk(pending_, PLTE, info_.palette.data(), std::uint32_t(info_.paletteSize * 3));
-    pendingPos_ = 0;
-    imageData_ = std::make_unique<ImageData>(planRows(h, h.width, h.height).total);
-    imageData_->inChunk = true;
+    appendChunk(mPending, IHDR, ihdr, 13);
+    if (h.colourType == 3) appendChunk(mPending, PLTE, mInfo.palette.data(), std::uint32_t(mInfo.paletteSize * 3));
+    mPendingPos = 0;
+    mImageData = std::make_unique<ImageData>(planRows(h, h.width, h.height).total);
+    mImageData->inChunk = true;
     queueBlockStart(true);
 }
 
 // Queues the head of the next stored block for libpng: its IDAT chunk header,
 // the zlib header before the first block, and the block header.
 void ChunkStream::queueBlockStart(bool first) {
-    ImageData& d = *imageData_;
+    ImageData& d = *mImageData;
     const std::uint64_t size = std::min(kStoredBlockSize, d.rowBytes - d.served);
     const bool last = d.served + size == d.rowBytes;
     const auto length = std::uint32_t((first ? 2 : 0) + 5 + size + (last ? 4 : 0));
@@ -386,14 +386,14 @@ void ChunkStream::queueBlockStart(bool first) {
     for (std::uint8_t byte : {std::uint8_t(last ? 1 : 0), std::uint8_t(n), std::uint8_t(n >> 8), std::uint8_t(~n),
                               std::uint8_t(~n >> 8)})
         head[at++] = byte;
-    pending_.insert(pending_.end(), head, head + at);
+    mPending.insert(mPending.end(), head, head + at);
     d.blockLeft = size;
 }
 
 // After a stored block: the Adler-32 if it was the last, the chunk's CRC
 // (libpng is told not to check it), then the next block or IEND.
 void ChunkStream::queueAfterBlock() {
-    ImageData& d = *imageData_;
+    ImageData& d = *mImageData;
     const bool last = d.served == d.rowBytes;
     std::uint8_t tail[20] = {};  // Adler-32, CRC, IEND
     std::size_t size = 4;
@@ -405,17 +405,17 @@ void ChunkStream::queueAfterBlock() {
         std::memcpy(tail, rest, sizeof rest);
         size = sizeof rest;
     }
-    pending_.assign(tail, tail + size);
-    pendingPos_ = 0;
+    mPending.assign(tail, tail + size);
+    mPendingPos = 0;
     if (last)
-        imageServed_ = true;
+        mImageServed = true;
     else
         queueBlockStart(false);
 }
 
 // Inflates the next `size` row bytes from the file's IDAT chunks.
 void ChunkStream::inflateRows(std::uint8_t* out, std::size_t size) {
-    Inflater& inflater = imageData_->inflater;
+    Inflater& inflater = mImageData->inflater;
     while (size > 0) {
         if (inflater.finished()) fail("IDAT: not enough image data");
         if (!inflater.hasInput() && !refillImageData()) fail("IDAT: not enough image data");
@@ -428,34 +428,34 @@ void ChunkStream::inflateRows(std::uint8_t* out, std::size_t size) {
 // Gives the inflater the next piece of IDAT data, checking the chunks met
 // on the way. False when the file holds no more IDAT data.
 bool ChunkStream::refillImageData() {
-    ImageData& d = *imageData_;
-    while (bodyLeft_ == 0) {
+    ImageData& d = *mImageData;
+    while (mBodyLeft == 0) {
         if (d.inChunk) {
             endChunk();
             d.inChunk = false;
         }
         if (!nextChunk()) return false;
-        if (type_ == IDAT)
+        if (mType == IDAT)
             d.inChunk = true;
         else
             handleChunk();
     }
-    std::size_t step = std::min<std::size_t>(bodyLeft_, scratch_.size());
-    readBody(scratch_.data(), step);
-    d.inflater.give(scratch_.data(), step);
+    std::size_t step = std::min<std::size_t>(mBodyLeft, mScratch.size());
+    readBody(mScratch.data(), step);
+    d.inflater.give(mScratch.data(), step);
     return true;
 }
 
 // libpng has all the rows; the zlib stream must now end (the final block's
 // end, the Adler-32) with nothing after it, in whichever IDAT chunks hold it.
 void ChunkStream::finishImageData() {
-    ImageData& d = *imageData_;
+    ImageData& d = *mImageData;
     while (!d.inflater.finished()) {
         if (!d.inflater.hasInput() && !refillImageData()) fail("IDAT: the compressed image data is cut short");
         std::uint8_t extra;
         if (d.inflater.take(&extra, 1) > 0) fail("IDAT: more image data than the image holds");
     }
-    if (d.inflater.hasInput() || (d.inChunk && bodyLeft_ > 0))
+    if (d.inflater.hasInput() || (d.inChunk && mBodyLeft > 0))
         fail("IDAT: data after the end of the compressed stream");
     if (d.inChunk) endChunk();
     d.inChunk = false;
@@ -463,20 +463,20 @@ void ChunkStream::finishImageData() {
 
 void ChunkStream::read(std::uint8_t* out, std::size_t size) {
     while (size > 0) {
-        if (pendingPos_ < pending_.size()) {
-            std::size_t step = std::min(size, pending_.size() - pendingPos_);
-            std::memcpy(out, pending_.data() + pendingPos_, step);
-            pendingPos_ += step;
+        if (mPendingPos < mPending.size()) {
+            std::size_t step = std::min(size, mPending.size() - mPendingPos);
+            std::memcpy(out, mPending.data() + mPendingPos, step);
+            mPendingPos += step;
             out += step;
             size -= step;
-        } else if (imageData_->blockLeft > 0) {
-            std::size_t step = std::size_t(std::min<std::uint64_t>(size, imageData_->blockLeft));
+        } else if (mImageData->blockLeft > 0) {
+            std::size_t step = std::size_t(std::min<std::uint64_t>(size, mImageData->blockLeft));
             inflateRows(out, step);
-            imageData_->blockLeft -= step;
-            imageData_->served += step;
+            mImageData->blockLeft -= step;
+            mImageData->served += step;
             out += step;
             size -= step;
-        } else if (!imageServed_) {
+        } else if (!mImageServed) {
             queueAfterBlock();
         } else {
             fail("unexpected end of image data");
@@ -487,18 +487,18 @@ void ChunkStream::read(std::uint8_t* out, std::size_t size) {
 void ChunkStream::readTail() {
     finishImageData();
     while (nextChunk()) {
-        if (type_ == IDAT) {
-            if (bodyLeft_ > 0) fail("IDAT: data after the end of the compressed stream");
+        if (mType == IDAT) {
+            if (mBodyLeft > 0) fail("IDAT: data after the end of the compressed stream");
             endChunk();
             continue;
         }
         handleChunk();
     }
-    if (animation_) {
-        animation_->finishFrame();
-        if (animation_->framesSeen != animation_->frameCount)
-            fail("acTL: " + std::to_string(animation_->frameCount) + " frames announced, " +
-                 std::to_string(animation_->framesSeen) + " found");
+    if (mAnimation) {
+        mAnimation->finishFrame();
+        if (mAnimation->framesSeen != mAnimation->frameCount)
+            fail("acTL: " + std::to_string(mAnimation->frameCount) + " frames announced, " +
+                 std::to_string(mAnimation->framesSeen) + " found");
     }
 }
 
@@ -506,8 +506,8 @@ void ChunkStream::readTail() {
 // unknown chunks are skipped whatever their letters say; the other known
 // ancillary chunks are checked for size and range, and change nothing.
 void ChunkStream::handleChunk() {
-    const std::uint8_t* d = small_.data();
-    switch (type_) {
+    const std::uint8_t* d = mSmall.data();
+    switch (mType) {
         case IHDR: fail("IHDR: duplicate chunk");
         case PLTE: handlePalette(); break;
         case tRNS: handleTransparency(); break;
@@ -529,8 +529,8 @@ void ChunkStream::handleChunk() {
             if (be32(d) == 0 || be32(d) > kMaxPngNumber) fail("gAMA: invalid gamma " + std::to_string(be32(d)));
             break;
         case hIST:
-            if (!seenPalette_) fail("hIST: no PLTE before it");
-            readFixedBody(2 * std::size_t(info_.paletteSize));
+            if (!mSeenPalette) fail("hIST: no PLTE before it");
+            readFixedBody(2 * std::size_t(mInfo.paletteSize));
             break;
         case pHYs:
             readFixedBody(9);
@@ -550,8 +550,8 @@ void ChunkStream::handleChunk() {
 
 void ChunkStream::handleHeader() {
     readFixedBody(13);
-    const std::uint8_t* d = small_.data();
-    Header& h = info_.header;
+    const std::uint8_t* d = mSmall.data();
+    Header& h = mInfo.header;
     std::uint32_t width = be32(d), height = be32(d + 4);
     if (width == 0 || width > kMaxPngNumber) fail("IHDR: invalid width " + std::to_string(width));
     if (height == 0 || height > kMaxPngNumber) fail("IHDR: invalid height " + std::to_string(height));
@@ -578,54 +578,54 @@ void ChunkStream::handleHeader() {
 }
 
 void ChunkStream::handlePalette() {
-    if (seenImageData_) fail("PLTE: after IDAT");
-    if (seenPalette_) fail("PLTE: duplicate chunk");
-    if (bodyLeft_ == 0 || bodyLeft_ % 3 != 0) fail("PLTE: invalid length " + std::to_string(bodyLeft_));
+    if (mSeenImageData) fail("PLTE: after IDAT");
+    if (mSeenPalette) fail("PLTE: duplicate chunk");
+    if (mBodyLeft == 0 || mBodyLeft % 3 != 0) fail("PLTE: invalid length " + std::to_string(mBodyLeft));
     std::size_t size = readSmallBody(256 * 3);
-    std::memcpy(info_.palette.data(), small_.data(), size);
-    info_.paletteSize = int(size / 3);
-    seenPalette_ = true;
+    std::memcpy(mInfo.palette.data(), mSmall.data(), size);
+    mInfo.paletteSize = int(size / 3);
+    mSeenPalette = true;
 }
 
 void ChunkStream::handleTransparency() {
-    if (seenImageData_) fail("tRNS: after IDAT");
-    if (seenTransparency_) fail("tRNS: duplicate chunk");
-    seenTransparency_ = true;
-    const std::uint8_t* d = small_.data();
-    switch (info_.header.colourType) {
+    if (mSeenImageData) fail("tRNS: after IDAT");
+    if (mSeenTransparency) fail("tRNS: duplicate chunk");
+    mSeenTransparency = true;
+    const std::uint8_t* d = mSmall.data();
+    switch (mInfo.header.colourType) {
         case 3: {
-            if (!seenPalette_) fail("tRNS: no PLTE before it");
+            if (!mSeenPalette) fail("tRNS: no PLTE before it");
             std::size_t size = readSmallBody(256);
-            if (size > std::size_t(info_.paletteSize))
+            if (size > std::size_t(mInfo.paletteSize))
                 fail("tRNS: " + std::to_string(size) + " entries for a palette of " +
-                     std::to_string(info_.paletteSize));
-            std::memcpy(info_.alpha.data(), d, size);
-            info_.alphaCount = int(size);
+                     std::to_string(mInfo.paletteSize));
+            std::memcpy(mInfo.alpha.data(), d, size);
+            mInfo.alphaCount = int(size);
             break;
         }
         case 0:
             readFixedBody(2);
-            info_.key[0] = be16(d);
-            info_.hasKey = true;
+            mInfo.key[0] = be16(d);
+            mInfo.hasKey = true;
             break;
         case 2:
             readFixedBody(6);
-            info_.key = {be16(d), be16(d + 2), be16(d + 4)};
-            info_.hasKey = true;
+            mInfo.key = {be16(d), be16(d + 2), be16(d + 4)};
+            mInfo.hasKey = true;
             break;
         default: fail("tRNS: not allowed in an image with an alpha channel");
     }
 }
 
 void ChunkStream::handleBackground() {
-    const Header& h = info_.header;
-    const std::uint8_t* d = small_.data();
+    const Header& h = mInfo.header;
+    const std::uint8_t* d = mSmall.data();
     std::uint32_t limit = h.bitDepth == 16 ? 0x10000 : 1u << h.bitDepth;
     switch (h.colourType) {
         case 3:
-            if (!seenPalette_) fail("bKGD: no PLTE before it");
+            if (!mSeenPalette) fail("bKGD: no PLTE before it");
             readFixedBody(1);
-            if (d[0] >= info_.paletteSize) fail("bKGD: palette index " + std::to_string(d[0]) + " out of range");
+            if (d[0] >= mInfo.paletteSize) fail("bKGD: palette index " + std::to_string(d[0]) + " out of range");
             break;
         case 0:
         case 4:
@@ -641,17 +641,17 @@ void ChunkStream::handleBackground() {
 }
 
 void ChunkStream::handleSignificantBits() {
-    const Header& h = info_.header;
+    const Header& h = mInfo.header;
     int samples = h.colourType == 3 ? 3 : samplesPerPixel(h.colourType);
     int maxBits = h.colourType == 3 ? 8 : h.bitDepth;
     readFixedBody(std::size_t(samples));
     for (int i = 0; i < samples; ++i)
-        if (small_[i] == 0 || small_[i] > maxBits) fail("sBIT: invalid value " + std::to_string(small_[i]));
+        if (mSmall[i] == 0 || mSmall[i] > maxBits) fail("sBIT: invalid value " + std::to_string(mSmall[i]));
 }
 
 void ChunkStream::handleTime() {
     readFixedBody(7);
-    const std::uint8_t* d = small_.data();
+    const std::uint8_t* d = mSmall.data();
     if (d[2] < 1 || d[2] > 12 || d[3] < 1 || d[3] > 31 || d[4] > 23 || d[5] > 59 || d[6] > 60)
         fail("tIME: date or time out of range");
 }
@@ -660,27 +660,27 @@ void ChunkStream::handleTime() {
 void ChunkStream::readKeyword() {
     std::size_t length = 0;
     for (std::uint8_t byte = 1; byte != 0;) {
-        if (bodyLeft_ == 0 || length > 79) fail(typeName(type_) + ": invalid name");
+        if (mBodyLeft == 0 || length > 79) fail(typeName(mType) + ": invalid name");
         readBody(&byte, 1);
         if (byte != 0) ++length;
     }
-    if (length == 0) fail(typeName(type_) + ": empty name");
+    if (length == 0) fail(typeName(mType) + ": empty name");
 }
 
 void ChunkStream::handleSuggestedPalette() {
     readKeyword();
-    if (bodyLeft_ == 0) fail("sPLT: missing sample depth");
+    if (mBodyLeft == 0) fail("sPLT: missing sample depth");
     std::uint8_t depth;
     readBody(&depth, 1);
     if (depth != 8 && depth != 16) fail("sPLT: invalid sample depth " + std::to_string(depth));
-    if (bodyLeft_ % (depth == 8 ? 6 : 10) != 0) fail("sPLT: invalid length");
+    if (mBodyLeft % (depth == 8 ? 6 : 10) != 0) fail("sPLT: invalid length");
     skipBody();
     endChunk();
 }
 
 void ChunkStream::handleIccProfile() {
     readKeyword();
-    if (bodyLeft_ == 0) fail("iCCP: missing compression method");
+    if (mBodyLeft == 0) fail("iCCP: missing compression method");
     std::uint8_t method;
     readBody(&method, 1);
     if (method != 0) fail("iCCP: invalid compression method " + std::to_string(method));
@@ -697,10 +697,10 @@ void ChunkStream::handleIccProfile() {
         if (produced >= 4) declared = std::min<std::uint64_t>(be32(sizeField), kMaxProfileSize);
         if (produced > declared) fail("iCCP: profile larger than its header says");
     };
-    while (bodyLeft_ > 0) {
-        std::size_t step = std::min<std::size_t>(bodyLeft_, scratch_.size());
-        readBody(scratch_.data(), step);
-        inflater.feed(scratch_.data(), step, measure);
+    while (mBodyLeft > 0) {
+        std::size_t step = std::min<std::size_t>(mBodyLeft, mScratch.size());
+        readBody(mScratch.data(), step);
+        inflater.feed(mScratch.data(), step, measure);
     }
     if (!inflater.finished()) fail("iCCP: compressed profile cut short");
     if (produced < 132) fail("iCCP: profile too short");
@@ -710,32 +710,32 @@ void ChunkStream::handleIccProfile() {
 
 void ChunkStream::handleAnimationControl() {
     // acTL after the image data does not make an animation: skip it.
-    if (seenImageData_) {
+    if (mSeenImageData) {
         skipBody();
         endChunk();
         return;
     }
-    if (animation_) fail("acTL: duplicate chunk");
+    if (mAnimation) fail("acTL: duplicate chunk");
     readFixedBody(8);
-    std::uint32_t frames = be32(small_.data()), plays = be32(small_.data() + 4);
+    std::uint32_t frames = be32(mSmall.data()), plays = be32(mSmall.data() + 4);
     if (frames == 0 || frames > kMaxPngNumber) fail("acTL: invalid frame count " + std::to_string(frames));
     if (plays > kMaxPngNumber) fail("acTL: invalid play count");
-    animation_ = std::make_unique<Animation>();
-    animation_->frameCount = frames;
+    mAnimation = std::make_unique<Animation>();
+    mAnimation->frameCount = frames;
 }
 
 void ChunkStream::handleFrameControl() {
-    if (!animation_) {
+    if (!mAnimation) {
         skipBody();
         endChunk();
         return;
     }
     readFixedBody(26);
-    const std::uint8_t* d = small_.data();
-    Animation& a = *animation_;
+    const std::uint8_t* d = mSmall.data();
+    Animation& a = *mAnimation;
     a.checkSequence(be32(d), "fcTL");
     std::uint32_t width = be32(d + 4), height = be32(d + 8), x = be32(d + 12), y = be32(d + 16);
-    const Header& h = info_.header;
+    const Header& h = mInfo.header;
     if (width == 0 || height == 0 || width > kMaxPngNumber || height > kMaxPngNumber)
         fail("fcTL: invalid frame size");
     if (std::uint64_t(x) + width > h.width || std::uint64_t(y) + height > h.height)
@@ -744,7 +744,7 @@ void ChunkStream::handleFrameControl() {
     if (d[25] > 1) fail("fcTL: invalid blend operation " + std::to_string(d[25]));
     if (a.framesSeen == a.frameCount) fail("fcTL: more frames than acTL announced");
     a.finishFrame();
-    if (!seenImageData_) {
+    if (!mSeenImageData) {
         // The default image is the first frame: the whole image, IDAT rows.
         if (a.framesSeen > 0) fail("fcTL: two frames ahead of IDAT");
         if (x != 0 || y != 0 || width != h.width || height != h.height)
@@ -756,21 +756,21 @@ void ChunkStream::handleFrameControl() {
 }
 
 void ChunkStream::handleFrameData() {
-    if (!animation_) {
+    if (!mAnimation) {
         skipBody();
         endChunk();
         return;
     }
-    Animation& a = *animation_;
-    if (bodyLeft_ < 4) fail("fdAT: invalid length " + std::to_string(bodyLeft_));
+    Animation& a = *mAnimation;
+    if (mBodyLeft < 4) fail("fdAT: invalid length " + std::to_string(mBodyLeft));
     std::uint8_t number[4];
     readBody(number, 4);
     a.checkSequence(be32(number), "fdAT");
     if (!a.frame) fail("fdAT: no fcTL before it");
-    while (bodyLeft_ > 0) {
-        std::size_t step = std::min<std::size_t>(bodyLeft_, scratch_.size());
-        readBody(scratch_.data(), step);
-        a.frame->inflater.feed(scratch_.data(), step,
+    while (mBodyLeft > 0) {
+        std::size_t step = std::min<std::size_t>(mBodyLeft, mScratch.size());
+        readBody(mScratch.data(), step);
+        a.frame->inflater.feed(mScratch.data(), step,
                                [&](const std::uint8_t* data, std::size_t size) { a.frame->take(data, size); });
     }
     endChunk();

@@ -62,7 +62,7 @@ public:
 
     // Checks the signature and every chunk up to the first IDAT.
     void readHead();
-    const PixelInfo& pixelInfo() const { return info_; }
+    const PixelInfo& pixelInfo() const { return mInfo; }
 
     // The reduced stream for libpng, `size` bytes of it. Chunks met between
     // IDATs are checked on the way.
@@ -101,31 +101,31 @@ private:
     bool refillImageData();
     void finishImageData();
 
-    std::FILE* file_;
-    std::uint64_t fileSize_;
-    std::uint64_t offset_ = 0;
+    std::FILE* mFile;
+    std::uint64_t mFileSize;
+    std::uint64_t mOffset = 0;
 
     // The chunk being read.
-    std::uint32_t type_ = 0;
-    std::uint32_t bodyLeft_ = 0;
-    std::uint32_t crc_ = 0;
+    std::uint32_t mType = 0;
+    std::uint32_t mBodyLeft = 0;
+    std::uint32_t mCrc = 0;
 
-    PixelInfo info_;
-    bool seenPalette_ = false;
-    bool seenTransparency_ = false;
-    bool seenImageData_ = false;
-    bool ended_ = false;
-    std::unique_ptr<Animation> animation_;
+    PixelInfo mInfo;
+    bool mSeenPalette = false;
+    bool mSeenTransparency = false;
+    bool mSeenImageData = false;
+    bool mEnded = false;
+    std::unique_ptr<Animation> mAnimation;
 
-    // What libpng reads next: `pending_` first, then the rows of the
+    // What libpng reads next: `mPending` first, then the rows of the
     // current stored block; IEND once every row has been served.
-    std::unique_ptr<ImageData> imageData_;
-    std::vector<std::uint8_t> pending_;
-    std::size_t pendingPos_ = 0;
-    bool imageServed_ = false;
+    std::unique_ptr<ImageData> mImageData;
+    std::vector<std::uint8_t> mPending;
+    std::size_t mPendingPos = 0;
+    bool mImageServed = false;
 
-    std::array<std::uint8_t, 1024> small_{};
-    std::vector<std::uint8_t> scratch_;
+    std::array<std::uint8_t, 1024> mSmall{};
+    std::vector<std::uint8_t> mScratch;
 };
 
 }  // namespace stegdrop::png

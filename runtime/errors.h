@@ -12,13 +12,13 @@ namespace stegdrop {
 class Error : public std::runtime_error {
 public:
     Error(std::string typeName, const std::string& message)
-        : std::runtime_error(message), typeName_(std::move(typeName)) {}
+        : std::runtime_error(message), mTypeName(std::move(typeName)) {}
 
-    const std::string& typeName() const noexcept { return typeName_; }
+    const std::string& typeName() const noexcept { return mTypeName; }
     std::string message() const { return what(); }
 
 private:
-    std::string typeName_;
+    std::string mTypeName;
 };
 
 // A file could not be opened, read or written.

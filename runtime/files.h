@@ -62,8 +62,8 @@ public:
     ReplacingFile(const ReplacingFile&) = delete;
     ReplacingFile& operator=(const ReplacingFile&) = delete;
 
-    std::FILE* stream() const { return stream_; }
-    const std::string& temporaryPath() const { return temporaryPath_; }
+    std::FILE* stream() const { return mStream; }
+    const std::string& temporaryPath() const { return mTemporaryPath; }
 
     // Flushes, closes and renames the temporary file over the target.
     // Returns false (and removes the temporary file) when any step fails.
@@ -72,9 +72,9 @@ public:
 private:
     void discard();
 
-    std::string target_;
-    std::string temporaryPath_;
-    std::FILE* stream_ = nullptr;
+    std::string mTarget;
+    std::string mTemporaryPath;
+    std::FILE* mStream = nullptr;
 };
 
 }  // namespace stegdrop

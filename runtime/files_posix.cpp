@@ -72,49 +72,49 @@ bool fileExists(const std::string& path) {
     return stat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
 }
 
-ReplacingFile::ReplacingFile(std::string target) : target_(std::move(target)) {
+ReplacingFile::ReplacingFile(std::string target) : mTarget(std::move(target)) {
     // mkstemp needs a writable template ending in XXXXXX; the temporary file
     // sits in the target's folder so the final rename never crosses devices.
     // Its name is short and fixed in length, so any target name that is legal
     // gives a legal temporary name.
-    std::string pattern = siblingPath(target_, ".stegdrop-XXXXXX");
+    std::string pattern = siblingPath(mTarget, ".stegdrop-XXXXXX");
     int fd = mkstemp(pattern.data());
-    if (fd < 0) throw IOError("cannot open: " + target_);
+    if (fd < 0) throw IOError("cannot open: " + mTarget);
     // mkstemp creates the file 0600; give it the permissions a plain create
     // would have so the result looks like any other file the user writes.
     mode_t mask = umask(0);
     umask(mask);
     fchmod(fd, 0666 & ~mask);
-    stream_ = fdopen(fd, "wb");
-    if (!stream_) {
+    mStream = fdopen(fd, "wb");
+    if (!mStream) {
         close(fd);
         std::remove(pattern.c_str());
-        throw IOError("cannot open: " + target_);
+        throw IOError("cannot open: " + mTarget);
     }
-    temporaryPath_ = std::move(pattern);
+    mTemporaryPath = std::move(pattern);
 }
 
 ReplacingFile::~ReplacingFile() { discard(); }
 
 bool ReplacingFile::commit() {
-    if (!stream_) return false;
-    bool ok = std::fflush(stream_) == 0 && !std::ferror(stream_);
-    ok = (std::fclose(stream_) == 0) && ok;
-    stream_ = nullptr;
-    if (ok) ok = std::rename(temporaryPath_.c_str(), target_.c_str()) == 0;
-    if (!ok) std::remove(temporaryPath_.c_str());
-    temporaryPath_.clear();
+    if (!mStream) return false;
+    bool ok = std::fflush(mStream) == 0 && !std::ferror(mStream);
+    ok = (std::fclose(mStream) == 0) && ok;
+    mStream = nullptr;
+    if (ok) ok = std::rename(mTemporaryPath.c_str(), mTarget.c_str()) == 0;
+    if (!ok) std::remove(mTemporaryPath.c_str());
+    mTemporaryPath.clear();
     return ok;
 }
 
 void ReplacingFile::discard() {
-    if (stream_) {
-        std::fclose(stream_);
-        stream_ = nullptr;
+    if (mStream) {
+        std::fclose(mStream);
+        mStream = nullptr;
     }
-    if (!temporaryPath_.empty()) {
-        std::remove(temporaryPath_.c_str());
-        temporaryPath_.clear();
+    if (!mTemporaryPath.empty()) {
+        std::remove(mTemporaryPath.c_str());
+        mTemporaryPath.clear();
     }
 }
 

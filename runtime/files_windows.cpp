@@ -111,7 +111,7 @@ bool fileExists(const std::string& path) {
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
-ReplacingFile::ReplacingFile(std::string target) : target_(std::move(target)) {
+ReplacingFile::ReplacingFile(std::string target) : mTarget(std::move(target)) {
     // CREATE_NEW picks a name nobody holds; the file sits in the target's
     // folder so the final move never crosses volumes.
     // The name is short and fixed in length, so any target name that is
@@ -122,7 +122,7 @@ ReplacingFile::ReplacingFile(std::string target) : target_(std::move(target)) {
         char hiddenName[32];
         std::snprintf(hiddenName, sizeof hiddenName, ".stegdrop-%06x",
                       static_cast<unsigned>((process * 7919u + ++counter) & 0xFFFFFF));
-        std::string candidate = siblingPath(target_, hiddenName);
+        std::string candidate = siblingPath(mTarget, hiddenName);
         HANDLE handle = CreateFileW(widePath(candidate).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                     FILE_ATTRIBUTE_NORMAL, nullptr);
         if (handle == INVALID_HANDLE_VALUE) {
@@ -135,41 +135,41 @@ ReplacingFile::ReplacingFile(std::string target) : target_(std::move(target)) {
             DeleteFileW(widePath(candidate).c_str());
             break;
         }
-        stream_ = _fdopen(fd, "wb");
-        if (!stream_) {
+        mStream = _fdopen(fd, "wb");
+        if (!mStream) {
             _close(fd);
             DeleteFileW(widePath(candidate).c_str());
             break;
         }
-        temporaryPath_ = std::move(candidate);
+        mTemporaryPath = std::move(candidate);
         return;
     }
-    throw IOError("cannot open: " + target_);
+    throw IOError("cannot open: " + mTarget);
 }
 
 ReplacingFile::~ReplacingFile() { discard(); }
 
 bool ReplacingFile::commit() {
-    if (!stream_) return false;
-    bool ok = std::fflush(stream_) == 0 && !std::ferror(stream_);
-    ok = (std::fclose(stream_) == 0) && ok;
-    stream_ = nullptr;
+    if (!mStream) return false;
+    bool ok = std::fflush(mStream) == 0 && !std::ferror(mStream);
+    ok = (std::fclose(mStream) == 0) && ok;
+    mStream = nullptr;
     if (ok)
-        ok = MoveFileExW(widePath(temporaryPath_).c_str(), widePath(target_).c_str(),
+        ok = MoveFileExW(widePath(mTemporaryPath).c_str(), widePath(mTarget).c_str(),
                          MOVEFILE_REPLACE_EXISTING) != 0;
-    if (!ok) DeleteFileW(widePath(temporaryPath_).c_str());
-    temporaryPath_.clear();
+    if (!ok) DeleteFileW(widePath(mTemporaryPath).c_str());
+    mTemporaryPath.clear();
     return ok;
 }
 
 void ReplacingFile::discard() {
-    if (stream_) {
-        std::fclose(stream_);
-        stream_ = nullptr;
+    if (mStream) {
+        std::fclose(mStream);
+        mStream = nullptr;
     }
-    if (!temporaryPath_.empty()) {
-        DeleteFileW(widePath(temporaryPath_).c_str());
-        temporaryPath_.clear();
+    if (!mTemporaryPath.empty()) {
+        DeleteFileW(widePath(mTemporaryPath).c_str());
+        mTemporaryPath.clear();
     }
 }
 

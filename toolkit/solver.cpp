@@ -40,7 +40,7 @@ Expression reduce(const Expression& expression) {
 
 // --- Variables, expressions, constraints -------------------------------------
 
-Variable::Variable(std::string name) : data_(std::make_shared<Data>(Data{std::move(name), 0.0})) {}
+Variable::Variable(std::string name) : mData(std::make_shared<Data>(Data{std::move(name), 0.0})) {}
 
 double Expression::value() const {
     double sum = constant;
@@ -72,7 +72,7 @@ Expression operator+(const Expression& expression, double constant) {
 }
 
 Constraint::Constraint(const Expression& expression, RelationalOperator op, double strength)
-    : data_(std::make_shared<const Data>(Data{reduce(expression), std::clamp(strength, 0.0, kRequired), op})) {}
+    : mData(std::make_shared<const Data>(Data{reduce(expression), std::clamp(strength, 0.0, kRequired), op})) {}
 
 // --- Row primitives ---------------------------------------------------------------
 

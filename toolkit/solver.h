@@ -36,22 +36,22 @@ public:
     explicit Variable(std::string name);
 
     // Only a label; nothing reads it.
-    const std::string& name() const { return data_->mName; }
+    const std::string& name() const { return mData->mName; }
     // 0 at creation; set by Solver::copyOutValues. Setting it changes the
     // shared variable, not the handle, hence const.
-    double value() const { return data_->value; }
-    void setValue(double value) const { data_->value = value; }
+    double value() const { return mData->value; }
+    void setValue(double value) const { mData->value = value; }
 
     // Identity: two handles are equal when they share one variable.
-    bool operator==(const Variable& other) const { return data_ == other.data_; }
-    std::size_t identity() const { return std::hash<const void*>()(data_.get()); }
+    bool operator==(const Variable& other) const { return mData == other.mData; }
+    std::size_t identity() const { return std::hash<const void*>()(mData.get()); }
 
 private:
     struct Data {
         std::string mName;
         double value = 0.0;
     };
-    std::shared_ptr<Data> data_;
+    std::shared_ptr<Data> mData;
 };
 
 struct Term {
@@ -94,13 +94,13 @@ public:
     // strength is clamped to [0, kRequired].
     Constraint(const Expression& expression, RelationalOperator op, double strength = kRequired);
 
-    const Expression& expression() const { return data_->expression; }
-    double strength() const { return data_->strength; }
-    RelationalOperator op() const { return data_->op; }
+    const Expression& expression() const { return mData->expression; }
+    double strength() const { return mData->strength; }
+    RelationalOperator op() const { return mData->op; }
 
     // Identity: two handles are equal when they share one constraint.
-    bool operator==(const Constraint& other) const { return data_ == other.data_; }
-    std::size_t identity() const { return std::hash<const void*>()(data_.get()); }
+    bool operator==(const Constraint& other) const { return mData == other.mData; }
+    std::size_t identity() const { return std::hash<const void*>()(mData.get()); }
 
 private:
     struct Data {
@@ -108,7 +108,7 @@ private:
         double strength;
         RelationalOperator op;
     };
-    std::shared_ptr<const Data> data_;
+    std::shared_ptr<const Data> mData;
 };
 
 struct VariableHash {

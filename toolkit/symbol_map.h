@@ -57,43 +57,43 @@ public:
     SymbolMap& operator=(const SymbolMap&) = default;
     // A moved-from map is empty again.
     SymbolMap(SymbolMap&& other) noexcept
-        : slots_(std::exchange(other.slots_, {})),
-          count_(std::exchange(other.count_, 0)),
-          filled_(std::exchange(other.filled_, 0)) {}
+        : mSlots(std::exchange(other.mSlots, {})),
+          mCount(std::exchange(other.mCount, 0)),
+          mFilled(std::exchange(other.mFilled, 0)) {}
     SymbolMap& operator=(SymbolMap&& other) noexcept {
-        slots_ = std::exchange(other.slots_, {});
-        count_ = std::exchange(other.count_, 0);
-        filled_ = std::exchange(other.filled_, 0);
+        mSlots = std::exchange(other.mSlots, {});
+        mCount = std::exchange(other.mCount, 0);
+        mFilled = std::exchange(other.mFilled, 0);
         return *this;
     }
 
-    std::size_t size() const { return count_; }
-    bool empty() const { return count_ == 0; }
-    std::size_t capacity() const { return slots_.empty() ? kInitialCapacity : slots_.size(); }
+    std::size_t size() const { return mCount; }
+    bool empty() const { return mCount == 0; }
+    std::size_t capacity() const { return mSlots.empty() ? kInitialCapacity : mSlots.size(); }
 
     bool contains(Symbol key) const { return findSlot(key) != kNotFound; }
 
     // The value stored for `key`, or null.
     V* find(Symbol key) {
         std::size_t slot = findSlot(key);
-        return slot == kNotFound ? nullptr : &slots_[slot].value;
+        return slot == kNotFound ? nullptr : &mSlots[slot].value;
     }
     const V* find(Symbol key) const {
         std::size_t slot = findSlot(key);
-        return slot == kNotFound ? nullptr : &slots_[slot].value;
+        return slot == kNotFound ? nullptr : &mSlots[slot].value;
     }
 
     // The value for `key`, inserted as V{} when absent.
     V& operator[](Symbol key) {
         std::size_t slot = findSlot(key);
-        if (slot != kNotFound) return slots_[slot].value;
-        return slots_[insertNew(key, V{})].value;
+        if (slot != kNotFound) return mSlots[slot].value;
+        return mSlots[insertNew(key, V{})].value;
     }
 
     void insertOrAssign(Symbol key, V value) {
         std::size_t slot = findSlot(key);
         if (slot != kNotFound) {
-            slots_[slot].value = std::move(value);
+            mSlots[slot].value = std::move(value);
         } else {
             insertNew(key, std::move(value));
         }
@@ -103,20 +103,20 @@ public:
     bool erase(Symbol key) {
         std::size_t hole = findSlot(key);
         if (hole == kNotFound) return false;
-        slots_[hole] = Slot{};
+        mSlots[hole] = Slot{};
         markEmpty(hole);
-        --count_;
+        --mCount;
         // Walk the rest of the probe run. An entry may fill the hole unless
         // its home slot lies cyclically in (hole, here]: then moving it back
         // would put it before its home, where lookups never reach.
-        const std::size_t mask = slots_.size() - 1;
-        for (std::size_t here = (hole + 1) & mask; slots_[here].key != 0; here = (here + 1) & mask) {
-            std::size_t home = slots_[here].key & mask;
+        const std::size_t mask = mSlots.size() - 1;
+        for (std::size_t here = (hole + 1) & mask; mSlots[here].key != 0; here = (here + 1) & mask) {
+            std::size_t home = mSlots[here].key & mask;
             bool homeAfterHole = hole < here ? (hole < home && home <= here)
                                              : (hole < home || home <= here);
             if (!homeAfterHole) {
-                slots_[hole] = std::move(slots_[here]);
-                slots_[here] = Slot{};
+                mSlots[hole] = std::move(mSlots[here]);
+                mSlots[here] = Slot{};
                 markFilled(hole);
                 markEmpty(here);
                 hole = here;
@@ -135,92 +135,92 @@ public:
         using pointer = SlotT*;
         using reference = SlotT&;
 
-        Iterator(Vec* slots, std::size_t index) : slots_(slots), index_(index) { skipEmpty(); }
-        SlotT& operator*() const { return (*slots_)[index_]; }
-        SlotT* operator->() const { return &(*slots_)[index_]; }
+        Iterator(Vec* slots, std::size_t index) : mSlots(slots), mIndex(index) { skipEmpty(); }
+        SlotT& operator*() const { return (*mSlots)[mIndex]; }
+        SlotT* operator->() const { return &(*mSlots)[mIndex]; }
         Iterator& operator++() {
-            ++index_;
+            ++mIndex;
             skipEmpty();
             return *this;
         }
-        bool operator==(const Iterator& other) const { return index_ == other.index_; }
-        bool operator!=(const Iterator& other) const { return index_ != other.index_; }
+        bool operator==(const Iterator& other) const { return mIndex == other.mIndex; }
+        bool operator!=(const Iterator& other) const { return mIndex != other.mIndex; }
 
     private:
         void skipEmpty() {
-            while (index_ < slots_->size() && (*slots_)[index_].key == 0) ++index_;
+            while (mIndex < mSlots->size() && (*mSlots)[mIndex].key == 0) ++mIndex;
         }
-        Vec* slots_;
-        std::size_t index_;
+        Vec* mSlots;
+        std::size_t mIndex;
     };
     using iterator = Iterator<Slot, std::vector<Slot>>;
     using const_iterator = Iterator<const Slot, const std::vector<Slot>>;
 
-    iterator begin() { return iterator(&slots_, 0); }
-    iterator end() { return iterator(&slots_, slots_.size()); }
-    const_iterator begin() const { return const_iterator(&slots_, 0); }
-    const_iterator end() const { return const_iterator(&slots_, slots_.size()); }
+    iterator begin() { return iterator(&mSlots, 0); }
+    iterator end() { return iterator(&mSlots, mSlots.size()); }
+    const_iterator begin() const { return const_iterator(&mSlots, 0); }
+    const_iterator end() const { return const_iterator(&mSlots, mSlots.size()); }
 
 private:
     static constexpr std::size_t kNotFound = static_cast<std::size_t>(-1);
 
     std::size_t findSlot(Symbol key) const {
-        if (key == 0 || count_ == 0) return kNotFound;
-        const std::size_t mask = slots_.size() - 1;
+        if (key == 0 || mCount == 0) return kNotFound;
+        const std::size_t mask = mSlots.size() - 1;
         const std::size_t home = key & mask;
-        if (tracksFilled() && !((filled_ >> home) & 1u)) return kNotFound;
+        if (tracksFilled() && !((mFilled >> home) & 1u)) return kNotFound;
         for (std::size_t slot = home;; slot = (slot + 1) & mask) {
-            if (slots_[slot].key == key) return slot;
-            if (slots_[slot].key == 0) return kNotFound;
+            if (mSlots[slot].key == key) return slot;
+            if (mSlots[slot].key == 0) return kNotFound;
         }
     }
 
     // The first free slot of `key`'s probe run.
     std::size_t freeSlotFor(Symbol key) const {
-        const std::size_t mask = slots_.size() - 1;
+        const std::size_t mask = mSlots.size() - 1;
         std::size_t slot = key & mask;
-        while (slots_[slot].key != 0) slot = (slot + 1) & mask;
+        while (mSlots[slot].key != 0) slot = (slot + 1) & mask;
         return slot;
     }
 
     bool mustGrow() const {
-        return count_ * 3 > slots_.size() * 2 || slots_.size() - count_ < 4;
+        return mCount * 3 > mSlots.size() * 2 || mSlots.size() - mCount < 4;
     }
 
     std::size_t insertNew(Symbol key, V value) {
         assert(key != 0 && "symbol 0 marks an empty slot");
-        if (slots_.empty()) slots_.resize(kInitialCapacity);
+        if (mSlots.empty()) mSlots.resize(kInitialCapacity);
         if (mustGrow()) grow();
         std::size_t slot = freeSlotFor(key);
-        slots_[slot].key = key;
-        slots_[slot].value = std::move(value);
+        mSlots[slot].key = key;
+        mSlots[slot].value = std::move(value);
         markFilled(slot);
-        ++count_;
+        ++mCount;
         return slot;
     }
 
     void grow() {
-        std::vector<Slot> old(slots_.size() * 2);
-        old.swap(slots_);
+        std::vector<Slot> old(mSlots.size() * 2);
+        old.swap(mSlots);
         for (Slot& entry : old) {
             if (entry.key == 0) continue;
-            slots_[freeSlotFor(entry.key)] = std::move(entry);
+            mSlots[freeSlotFor(entry.key)] = std::move(entry);
         }
     }
 
     // The mask of filled slots is kept while the capacity is 64 (a map that
     // has grown never shrinks back).
-    bool tracksFilled() const { return slots_.size() == kInitialCapacity; }
+    bool tracksFilled() const { return mSlots.size() == kInitialCapacity; }
     void markFilled(std::size_t slot) {
-        if (tracksFilled()) filled_ |= std::uint64_t{1} << slot;
+        if (tracksFilled()) mFilled |= std::uint64_t{1} << slot;
     }
     void markEmpty(std::size_t slot) {
-        if (tracksFilled()) filled_ &= ~(std::uint64_t{1} << slot);
+        if (tracksFilled()) mFilled &= ~(std::uint64_t{1} << slot);
     }
 
-    std::vector<Slot> slots_;
-    std::size_t count_ = 0;
-    std::uint64_t filled_ = 0;  // bit i: slot i is filled (capacity 64 only)
+    std::vector<Slot> mSlots;
+    std::size_t mCount = 0;
+    std::uint64_t mFilled = 0;  // bit i: slot i is filled (capacity 64 only)
 };
 
 }  // namespace solver

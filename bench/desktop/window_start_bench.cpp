@@ -35,7 +35,7 @@ public:
         const std::string fd = std::to_string(fds[1]);
         const char* argv[] = {"Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
                               "-noreset", nullptr};
-        if (posix_spawnp(&pid_, "Xvfb", nullptr, nullptr, const_cast<char**>(argv), environ) != 0)
+        if (posix_spawnp(&mPid, "Xvfb", nullptr, nullptr, const_cast<char**>(argv), environ) != 0)
             throw std::runtime_error("cannot start Xvfb");
         close(fds[1]);
         char number[16] = {};
@@ -45,22 +45,22 @@ public:
         close(fds[0]);
         char name[24];
         std::snprintf(name, sizeof name, ":%d", std::atoi(number));
-        name_ = name;
-        display_ = XOpenDisplay(name_.c_str());
-        if (!display_) throw std::runtime_error("cannot open " + name_);
+        mName = name;
+        mDisplay = XOpenDisplay(mName.c_str());
+        if (!mDisplay) throw std::runtime_error("cannot open " + mName);
     }
     ~Xvfb() {
-        XCloseDisplay(display_);
-        kill(pid_, SIGTERM);
-        waitpid(pid_, nullptr, 0);
+        XCloseDisplay(mDisplay);
+        kill(mPid, SIGTERM);
+        waitpid(mPid, nullptr, 0);
     }
-    Display* display() const { return display_; }
-    const std::string& name() const { return name_; }
+    Display* display() const { return mDisplay; }
+    const std::string& name() const { return mName; }
 
 private:
-    pid_t pid_ = 0;
-    std::string name_;
-    Display* display_ = nullptr;
+    pid_t mPid = 0;
+    std::string mName;
+    Display* mDisplay = nullptr;
 };
 
 Xvfb& server() {

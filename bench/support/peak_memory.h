@@ -22,13 +22,13 @@ class PeakMemory {
 public:
     PeakMemory() {
         std::ofstream("/proc/self/clear_refs") << "5";
-        start_ = statusKb("VmRSS:");
+        mStart = statusKb("VmRSS:");
     }
-    double bytes() const { return double(statusKb("VmHWM:") - start_) * 1024.0; }
+    double bytes() const { return double(statusKb("VmHWM:") - mStart) * 1024.0; }
     double megabytes() const { return bytes() / (1024.0 * 1024.0); }
 
 private:
-    long start_;
+    long mStart;
 };
 
 }  // namespace bench

@@ -42,15 +42,15 @@ TextExtent HeadlessBackend::measureLine(const LOGFONTW& font, std::u16string_vie
 }
 
 bool HeadlessBackend::waitForInput(DWORD) {
-    if (script_.empty()) return false;
-    std::function<void()> step = std::move(script_.front());
-    script_.pop_front();
+    if (mScript.empty()) return false;
+    std::function<void()> step = std::move(mScript.front());
+    mScript.pop_front();
     step();
     return true;
 }
 
 void HeadlessBackend::fillRect(HWND window, const RECT& rect, COLORREF color) {
-    drawings_.push_back(record(DrawRecord::Kind::fill, window, rect, color));
+    mDrawings.push_back(record(DrawRecord::Kind::fill, window, rect, color));
 }
 
 void HeadlessBackend::drawText(HWND window, const RECT& box, std::u16string_view line, const LOGFONTW& font,
@@ -60,26 +60,26 @@ void HeadlessBackend::drawText(HWND window, const RECT& box, std::u16string_view
     text.background = backgroundColor ? *backgroundColor : 0;
     text.text = std::u16string(line);
     text.font = font;
-    drawings_.push_back(std::move(text));
+    mDrawings.push_back(std::move(text));
 }
 
 void HeadlessBackend::drawPixels(HWND window, POINT at, int width, int height, const DWORD*) {
-    drawings_.push_back(record(DrawRecord::Kind::pixels, window, RECT{at.x, at.y, at.x + width, at.y + height}, 0));
+    mDrawings.push_back(record(DrawRecord::Kind::pixels, window, RECT{at.x, at.y, at.x + width, at.y + height}, 0));
 }
 
 int HeadlessBackend::messageBox(HWND owner, std::u16string_view text, std::u16string_view caption, UINT type) {
-    messageBoxes_.push_back(MessageBoxRecord{owner, std::u16string(text), std::u16string(caption), type});
+    mMessageBoxes.push_back(MessageBoxRecord{owner, std::u16string(text), std::u16string(caption), type});
     std::cerr << stegdrop::utf16ToUtf8(caption) << ": " << stegdrop::utf16ToUtf8(text) << '\n';
-    return messageBoxAnswer_;
+    return mMessageBoxAnswer;
 }
 
 void HeadlessBackend::reset() {
-    clock_ = 1000;
-    script_.clear();
-    drawings_.clear();
-    messageBoxes_.clear();
-    messageBoxAnswer_ = IDOK;
-    cursor_ = nullptr;
+    mClock = 1000;
+    mScript.clear();
+    mDrawings.clear();
+    mMessageBoxes.clear();
+    mMessageBoxAnswer = IDOK;
+    mCursor = nullptr;
 }
 
 }  // namespace platform::headless

@@ -59,34 +59,34 @@ public:
     int dpi() const override { return kDpi; }
     int lineHeight(const LOGFONTW& font) const override;
     TextExtent measureLine(const LOGFONTW& font, std::u16string_view line) const override;
-    DWORD tickCount() const override { return clock_; }
+    DWORD tickCount() const override { return mClock; }
     bool waitForInput(DWORD timeout) override;
 
     void fillRect(HWND window, const RECT& rect, COLORREF color) override;
     void drawText(HWND window, const RECT& box, std::u16string_view line, const LOGFONTW& font, COLORREF textColor,
                   const COLORREF* backgroundColor) override;
     void drawPixels(HWND window, POINT at, int width, int height, const DWORD* pixels) override;
-    void setCursor(HCURSOR cursor) override { cursor_ = cursor; }
+    void setCursor(HCURSOR cursor) override { mCursor = cursor; }
     int messageBox(HWND owner, std::u16string_view text, std::u16string_view caption, UINT type) override;
 
     // For the test driver.
-    void advanceClock(DWORD milliseconds) { clock_ += milliseconds; }
-    void schedule(std::function<void()> step) { script_.push_back(std::move(step)); }
-    std::size_t pendingSteps() const { return script_.size(); }
-    const std::vector<DrawRecord>& drawings() const { return drawings_; }
-    void clearDrawings() { drawings_.clear(); }
-    const std::vector<MessageBoxRecord>& messageBoxes() const { return messageBoxes_; }
-    void setMessageBoxAnswer(int answer) { messageBoxAnswer_ = answer; }
-    HCURSOR cursor() const { return cursor_; }
+    void advanceClock(DWORD milliseconds) { mClock += milliseconds; }
+    void schedule(std::function<void()> step) { mScript.push_back(std::move(step)); }
+    std::size_t pendingSteps() const { return mScript.size(); }
+    const std::vector<DrawRecord>& drawings() const { return mDrawings; }
+    void clearDrawings() { mDrawings.clear(); }
+    const std::vector<MessageBoxRecord>& messageBoxes() const { return mMessageBoxes; }
+    void setMessageBoxAnswer(int answer) { mMessageBoxAnswer = answer; }
+    HCURSOR cursor() const { return mCursor; }
     void reset();
 
 private:
-    DWORD clock_ = 1000;
-    std::deque<std::function<void()>> script_;
-    std::vector<DrawRecord> drawings_;
-    std::vector<MessageBoxRecord> messageBoxes_;
-    int messageBoxAnswer_ = IDOK;
-    HCURSOR cursor_ = nullptr;
+    DWORD mClock = 1000;
+    std::deque<std::function<void()>> mScript;
+    std::vector<DrawRecord> mDrawings;
+    std::vector<MessageBoxRecord> mMessageBoxes;
+    int mMessageBoxAnswer = IDOK;
+    HCURSOR mCursor = nullptr;
 };
 
 }  // namespace platform::headless

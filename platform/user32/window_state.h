@@ -105,7 +105,7 @@ inline constexpr UINT kSwpNoClientSize = 0x0800;
 inline constexpr UINT kSwpNoClientMove = 0x1000;
 HWND captureWindow();
 
-// Registers "Static", "Edit" and "ComboBox" (controls_*.cpp).
+// Registers "Static", "Edit" and "ComboBox" (mControls*.cpp).
 void registerStaticClass();
 void registerEditClass();
 void registerComboBoxClass();

@@ -30,22 +30,22 @@ int emPixels(const LOGFONTW& log) {
 }
 
 FontCache::~FontCache() {
-    for (auto& [key, font] : fonts_) XftFontClose(display_, font);
+    for (auto& [key, font] : mFonts) XftFontClose(mDisplay, font);
 }
 
 XftFont* FontCache::font(const LOGFONTW& log, double scale) {
     const std::u16string face(log.lfFaceName, std::char_traits<char16_t>::length(log.lfFaceName));
     const double pixels = emPixels(log) * scale;
     const Key key{face, static_cast<int>(std::lround(pixels * 64)), log.lfWeight, log.lfItalic != 0};
-    if (auto it = fonts_.find(key); it != fonts_.end()) return it->second;
+    if (auto it = mFonts.find(key); it != mFonts.end()) return it->second;
     const std::string family = familyFor(face);
     const int weight = log.lfWeight >= 600 ? XFT_WEIGHT_BOLD : log.lfWeight >= 500 ? XFT_WEIGHT_MEDIUM : XFT_WEIGHT_MEDIUM - 20;
-    XftFont* font = XftFontOpen(display_, screen_, XFT_FAMILY, XftTypeString, family.c_str(), XFT_FAMILY,
+    XftFont* font = XftFontOpen(mDisplay, mScreen, XFT_FAMILY, XftTypeString, family.c_str(), XFT_FAMILY,
                                 XftTypeString, "sans-serif", XFT_PIXEL_SIZE,
                                 XftTypeDouble, pixels, XFT_WEIGHT, XftTypeInteger, weight, XFT_SLANT, XftTypeInteger,
                                 log.lfItalic ? XFT_SLANT_ITALIC : XFT_SLANT_ROMAN, nullptr);
-    if (!font) font = XftFontOpenName(display_, screen_, "sans-serif");
-    fonts_.emplace(key, font);
+    if (!font) font = XftFontOpenName(mDisplay, mScreen, "sans-serif");
+    mFonts.emplace(key, font);
     return font;
 }
 
@@ -60,7 +60,7 @@ int FontCache::width(const LOGFONTW& log, std::u16string_view line) {
     if (!f || line.empty()) return 0;
     const std::string utf8 = toUtf8(line);
     XGlyphInfo extents;
-    XftTextExtentsUtf8(display_, f, reinterpret_cast<const FcChar8*>(utf8.data()), static_cast<int>(utf8.size()), &extents);
+    XftTextExtentsUtf8(mDisplay, f, reinterpret_cast<const FcChar8*>(utf8.data()), static_cast<int>(utf8.size()), &extents);
     return extents.xOff;
 }
 

@@ -14,7 +14,7 @@ namespace platform::x11 {
 
 class FontCache {
 public:
-    FontCache(Display* display, int screen) : display_(display), screen_(screen) {}
+    FontCache(Display* display, int screen) : mDisplay(display), mScreen(screen) {}
     ~FontCache();
     FontCache(const FontCache&) = delete;
     FontCache& operator=(const FontCache&) = delete;
@@ -27,9 +27,9 @@ public:
 
 private:
     using Key = std::tuple<std::u16string, int, int, bool>;  // face, pixel size x 64, weight, italic
-    Display* display_;
-    int screen_;
-    std::map<Key, XftFont*> fonts_;
+    Display* mDisplay;
+    int mScreen;
+    std::map<Key, XftFont*> mFonts;
 };
 
 // UTF-16 to UTF-8 for Xft; a lone surrogate becomes U+FFFD.

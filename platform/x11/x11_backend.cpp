@@ -89,80 +89,80 @@ std::unique_ptr<DisplayBackend> startX11Backend(std::string& why) {
 }
 
 X11Backend::X11Backend(Display* display)
-    : display_(display),
-      screen_(DefaultScreen(display)),
-      root_(RootWindow(display, screen_)),
-      visual_(DefaultVisual(display, screen_)),
-      colormap_(DefaultColormap(display, screen_)),
-      depth_(DefaultDepth(display, screen_)) {
+    : mDisplay(display),
+      mScreen(DefaultScreen(display)),
+      mRoot(RootWindow(display, mScreen)),
+      mVisual(DefaultVisual(display, mScreen)),
+      mColormap(DefaultColormap(display, mScreen)),
+      mDepth(DefaultDepth(display, mScreen)) {
     XSetErrorHandler(noteError);
-    gc_ = XCreateGC(display_, root_, 0, nullptr);
-    const double dpi = desktopDpi(display_);
-    if (dpi > 96.0) scale_ = dpi / 96.0;
-    auto atom = [this](const char* name) { return XInternAtom(display_, name, False); };
-    atoms_ = Atoms{atom("WM_PROTOCOLS"), atom("WM_DELETE_WINDOW"), atom("WM_STATE"), atom("_NET_WM_NAME"),
+    mGc = XCreateGC(mDisplay, mRoot, 0, nullptr);
+    const double dpi = desktopDpi(mDisplay);
+    if (dpi > 96.0) mScale = dpi / 96.0;
+    auto atom = [this](const char* name) { return XInternAtom(mDisplay, name, False); };
+    mAtoms = Atoms{atom("WM_PROTOCOLS"), atom("WM_DELETE_WINDOW"), atom("WM_STATE"), atom("_NET_WM_NAME"),
                    atom("_NET_WM_ICON"), atom("_NET_WM_PID"), atom("UTF8_STRING"),
                    atom("_NET_WM_STATE"), atom("_NET_WM_STATE_MAXIMIZED_VERT"), atom("_NET_WM_STATE_MAXIMIZED_HORZ"),
                    atom("_NET_WM_WINDOW_TYPE"), atom("_NET_WM_WINDOW_TYPE_DIALOG"),
                    atom("XdndAware"), atom("XdndEnter"), atom("XdndPosition"), atom("XdndStatus"),
                    atom("XdndLeave"), atom("XdndDrop"), atom("XdndFinished"), atom("XdndSelection"),
                    atom("XdndTypeList"), atom("XdndActionCopy"), atom("text/uri-list"), atom("STEGDROP_XDND_DATA")};
-    fonts_ = std::make_unique<FontCache>(display_, screen_);
-    xdnd_ = std::make_unique<XdndTarget>(*this);
-    if (pipe2(wakePipe_, O_NONBLOCK | O_CLOEXEC) != 0) wakePipe_[0] = wakePipe_[1] = -1;
+    mFonts = std::make_unique<FontCache>(mDisplay, mScreen);
+    mXdnd = std::make_unique<XdndTarget>(*this);
+    if (pipe2(mWakePipe, O_NONBLOCK | O_CLOEXEC) != 0) mWakePipe[0] = mWakePipe[1] = -1;
     installDesktopOpener();
 }
 
 X11Backend::~X11Backend() {
-    for (auto& [window, top] : windows_) {
+    for (auto& [window, top] : mWindows) {
         if (top.draw) XftDrawDestroy(top.draw);
-        if (top.buffer) XFreePixmap(display_, top.buffer);
-        XDestroyWindow(display_, top.xid);
+        if (top.buffer) XFreePixmap(mDisplay, top.buffer);
+        XDestroyWindow(mDisplay, top.xid);
     }
-    for (auto& [id, cursor] : systemCursors_) XFreeCursor(display_, cursor);
-    for (auto& [handle, cursor] : pixelCursors_) XFreeCursor(display_, cursor);
-    fonts_.reset();
-    XFreeGC(display_, gc_);
-    XCloseDisplay(display_);
-    for (int fd : wakePipe_)
+    for (auto& [id, cursor] : mSystemCursors) XFreeCursor(mDisplay, cursor);
+    for (auto& [handle, cursor] : mPixelCursors) XFreeCursor(mDisplay, cursor);
+    mFonts.reset();
+    XFreeGC(mDisplay, mGc);
+    XCloseDisplay(mDisplay);
+    for (int fd : mWakePipe)
         if (fd >= 0) close(fd);
 }
 
 // ---- Measures -------------------------------------------------------------------------
 
-int X11Backend::toX(int layer) const { return static_cast<int>(std::lround(layer * scale_)); }
-int X11Backend::toLayer(int x) const { return static_cast<int>(std::lround(x / scale_)); }
+int X11Backend::toX(int layer) const { return static_cast<int>(std::lround(layer * mScale)); }
+int X11Backend::toLayer(int x) const { return static_cast<int>(std::lround(x / mScale)); }
 
 SIZE X11Backend::screenSize() const {
-    return SIZE{toLayer(DisplayWidth(display_, screen_)), toLayer(DisplayHeight(display_, screen_))};
+    return SIZE{toLayer(DisplayWidth(mDisplay, mScreen)), toLayer(DisplayHeight(mDisplay, mScreen))};
 }
 
-int X11Backend::lineHeight(const LOGFONTW& font) const { return fonts_->lineHeight(font); }
+int X11Backend::lineHeight(const LOGFONTW& font) const { return mFonts->lineHeight(font); }
 
 TextExtent X11Backend::measureLine(const LOGFONTW& font, std::u16string_view line) const {
-    return TextExtent{fonts_->width(font, line), fonts_->lineHeight(font)};
+    return TextExtent{mFonts->width(font, line), mFonts->lineHeight(font)};
 }
 
 FontMetrics X11Backend::fontMetrics(const LOGFONTW& font) const {
-    XftFont* f = fonts_->font(font, 1.0);
+    XftFont* f = mFonts->font(font, 1.0);
     if (!f) return DisplayBackend::fontMetrics(font);
     // Windows' average width is that of the lower-case x for most faces.
-    return FontMetrics{f->ascent, f->descent, fonts_->width(font, u"x"), f->max_advance_width};
+    return FontMetrics{f->ascent, f->descent, mFonts->width(font, u"x"), f->max_advance_width};
 }
 
 DWORD X11Backend::tickCount() const {
-    const auto elapsed = std::chrono::steady_clock::now() - start_;
+    const auto elapsed = std::chrono::steady_clock::now() - mStart;
     return static_cast<DWORD>(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
 }
 
 HWND X11Backend::windowOf(::Window xid) const {
-    auto it = byXid_.find(xid);
-    return it == byXid_.end() ? nullptr : it->second;
+    auto it = mByXid.find(xid);
+    return it == mByXid.end() ? nullptr : it->second;
 }
 
 ::Window X11Backend::xidOf(HWND window) const {
-    auto it = windows_.find(window);
-    return it == windows_.end() ? 0 : it->second.xid;
+    auto it = mWindows.find(window);
+    return it == mWindows.end() ? 0 : it->second.xid;
 }
 
 POINT X11Backend::screenPointOf(HWND topLevel, int x, int y) const {
@@ -174,7 +174,7 @@ XftColor X11Backend::color(COLORREF rgb) {
     XRenderColor render{static_cast<unsigned short>(GetRValue(rgb) * 257), static_cast<unsigned short>(GetGValue(rgb) * 257),
                         static_cast<unsigned short>(GetBValue(rgb) * 257), 0xFFFF};
     XftColor color{};
-    XftColorAllocValue(display_, visual_, colormap_, &render, &color);
+    XftColorAllocValue(mDisplay, mVisual, mColormap, &render, &color);
     return color;
 }
 
@@ -182,24 +182,24 @@ XftColor X11Backend::color(COLORREF rgb) {
 
 bool X11Backend::waitForInput(DWORD timeout) {
     showPaintedBuffers();
-    XFlush(display_);
-    if (XPending(display_) == 0) {
-        pollfd waits[2] = {{ConnectionNumber(display_), POLLIN, 0}, {wakePipe_[0], POLLIN, 0}};
-        poll(waits, wakePipe_[0] >= 0 ? 2 : 1, timeout == kWaitForever ? -1 : static_cast<int>(timeout));
+    XFlush(mDisplay);
+    if (XPending(mDisplay) == 0) {
+        pollfd waits[2] = {{ConnectionNumber(mDisplay), POLLIN, 0}, {mWakePipe[0], POLLIN, 0}};
+        poll(waits, mWakePipe[0] >= 0 ? 2 : 1, timeout == kWaitForever ? -1 : static_cast<int>(timeout));
         char drained[64];
-        while (wakePipe_[0] >= 0 && read(wakePipe_[0], drained, sizeof drained) > 0) {
+        while (mWakePipe[0] >= 0 && read(mWakePipe[0], drained, sizeof drained) > 0) {
         }
     }
-    while (XPending(display_) > 0) {
+    while (XPending(mDisplay) > 0) {
         XEvent event;
-        XNextEvent(display_, &event);
+        XNextEvent(mDisplay, &event);
         handleEvent(event);
     }
     return true;
 }
 
 void X11Backend::wake() {
-    if (wakePipe_[1] >= 0) (void)!write(wakePipe_[1], "w", 1);
+    if (mWakePipe[1] >= 0) (void)!write(mWakePipe[1], "w", 1);
 }
 
 // ---- Events -------------------------------------------------------------------------------
@@ -209,7 +209,7 @@ void X11Backend::handleEvent(XEvent& event) {
     switch (event.type) {
     case Expose:
         if (window) {
-            auto& top = windows_[window];
+            auto& top = mWindows[window];
             markDirty(top, event.xexpose.x, event.xexpose.y, event.xexpose.width, event.xexpose.height);
             if (!top.painted) input::exposeWindow(window);
         }
@@ -219,15 +219,15 @@ void X11Backend::handleEvent(XEvent& event) {
         break;
     case MotionNotify:
         if (window) {
-            pointerWindow_ = event.xmotion.window;
+            mPointerWindow = event.xmotion.window;
             input::mouseMove(screenPointOf(window, event.xmotion.x, event.xmotion.y));
         }
         break;
     case EnterNotify:
     case LeaveNotify:
         if (window) {
-            pointerWindow_ = event.type == EnterNotify ? event.xcrossing.window : 0;
-            if (event.type == EnterNotify && currentCursor_) XDefineCursor(display_, event.xcrossing.window, currentCursor_);
+            mPointerWindow = event.type == EnterNotify ? event.xcrossing.window : 0;
+            if (event.type == EnterNotify && mCurrentCursor) XDefineCursor(mDisplay, event.xcrossing.window, mCurrentCursor);
             input::mouseMove(screenPointOf(window, event.xcrossing.x, event.xcrossing.y));
         }
         break;
@@ -260,11 +260,11 @@ void X11Backend::handleEvent(XEvent& event) {
         break;
     case ClientMessage:
         if (!window) break;
-        if (event.xclient.message_type == atoms_.wmProtocols &&
-            static_cast<Atom>(event.xclient.data.l[0]) == atoms_.wmDeleteWindow)
+        if (event.xclient.message_type == mAtoms.wmProtocols &&
+            static_cast<Atom>(event.xclient.data.l[0]) == mAtoms.wmDeleteWindow)
             input::closeWindow(window);
         else
-            xdnd_->handleClientMessage(window, event.xclient);
+            mXdnd->handleClientMessage(window, event.xclient);
         break;
     case PropertyNotify:
         if (window) handleProperty(window, event.xproperty);
@@ -279,11 +279,11 @@ void X11Backend::handleEvent(XEvent& event) {
 // (below its tracking limits) is asked for again, unless the window is
 // maximised, when the desktop's size holds.
 void X11Backend::syncFromDesktop(HWND window) {
-    TopWindow& top = windows_[window];
+    TopWindow& top = mWindows[window];
     XWindowAttributes attributes;
-    if (!XGetWindowAttributes(display_, top.xid, &attributes) || attributes.map_state != IsViewable) return;
+    if (!XGetWindowAttributes(mDisplay, top.xid, &attributes) || attributes.map_state != IsViewable) return;
     const bool maximized = isMaximizedByDesktop(top.xid);
-    followingDesktop_ = true;
+    mFollowingDesktop = true;
     if (maximized != (IsZoomed(window) != FALSE)) input::maximizeWindow(window, maximized);
     if (attributes.width != top.width || attributes.height != top.height) {
         const bool grew = attributes.width > top.width || attributes.height > top.height;
@@ -295,20 +295,20 @@ void X11Backend::syncFromDesktop(HWND window) {
     }
     int x = 0, y = 0;
     ::Window child;
-    XTranslateCoordinates(display_, top.xid, root_, 0, 0, &x, &y, &child);
+    XTranslateCoordinates(mDisplay, top.xid, mRoot, 0, 0, &x, &y, &child);
     const POINT origin{toLayer(x), toLayer(y)};
     const RECT outer = outerRectFor(window, origin, clientSizeOfWindow(window));
     input::moveWindow(window, POINT{outer.left, outer.top});
-    followingDesktop_ = false;
+    mFollowingDesktop = false;
 
-    auto it = windows_.find(window);
-    if (it == windows_.end()) return;
+    auto it = mWindows.find(window);
+    if (it == mWindows.end()) return;
     it->second.clientOrigin = clientOriginOf(window);
     it->second.clientSize = clientSizeOfWindow(window);
     const int wantedWidth = toX(it->second.clientSize.cx), wantedHeight = toX(it->second.clientSize.cy);
     if (!maximized && (wantedWidth != it->second.width || wantedHeight != it->second.height)) {
         resizeBuffer(it->second, wantedWidth, wantedHeight);
-        XResizeWindow(display_, it->second.xid, static_cast<unsigned>(it->second.width),
+        XResizeWindow(mDisplay, it->second.xid, static_cast<unsigned>(it->second.width),
                       static_cast<unsigned>(it->second.height));
     }
 }
@@ -319,13 +319,13 @@ bool X11Backend::isMaximizedByDesktop(::Window xid) {
     unsigned long count = 0, after;
     unsigned char* data = nullptr;
     bool vertical = false, horizontal = false;
-    if (XGetWindowProperty(display_, xid, atoms_.netWmState, 0, 64, False, XA_ATOM, &type, &format, &count, &after,
+    if (XGetWindowProperty(mDisplay, xid, mAtoms.netWmState, 0, 64, False, XA_ATOM, &type, &format, &count, &after,
                            &data) == Success &&
         data) {
         for (unsigned long i = 0; i < count; ++i) {
             const Atom state = reinterpret_cast<Atom*>(data)[i];
-            vertical = vertical || state == atoms_.netWmStateMaximizedVert;
-            horizontal = horizontal || state == atoms_.netWmStateMaximizedHorz;
+            vertical = vertical || state == mAtoms.netWmStateMaximizedVert;
+            horizontal = horizontal || state == mAtoms.netWmStateMaximizedHorz;
         }
     }
     if (data) XFree(data);
@@ -333,16 +333,16 @@ bool X11Backend::isMaximizedByDesktop(::Window xid) {
 }
 
 void X11Backend::handleProperty(HWND window, const XPropertyEvent& event) {
-    if (event.atom == atoms_.netWmState) {
+    if (event.atom == mAtoms.netWmState) {
         syncFromDesktop(window);
         return;
     }
-    if (event.atom != atoms_.wmState || event.state != PropertyNewValue) return;
+    if (event.atom != mAtoms.wmState || event.state != PropertyNewValue) return;
     Atom type;
     int format;
     unsigned long count, after;
     unsigned char* data = nullptr;
-    if (XGetWindowProperty(display_, event.window, atoms_.wmState, 0, 2, False, atoms_.wmState, &type, &format, &count,
+    if (XGetWindowProperty(mDisplay, event.window, mAtoms.wmState, 0, 2, False, mAtoms.wmState, &type, &format, &count,
                            &after, &data) == Success &&
         data && count >= 1) {
         const long state = reinterpret_cast<long*>(data)[0];
@@ -364,16 +364,16 @@ void X11Backend::createWindow(HWND window) {
     XSetWindowAttributes attributes{};
     attributes.background_pixmap = 0;  // the buffer paints everything: no flash of a background
     attributes.border_pixel = 0;
-    attributes.colormap = colormap_;
+    attributes.colormap = mColormap;
     attributes.bit_gravity = NorthWestGravity;
     attributes.event_mask = ExposureMask | StructureNotifyMask | KeyPressMask | KeyReleaseMask | ButtonPressMask |
                             ButtonReleaseMask | PointerMotionMask | EnterWindowMask | LeaveWindowMask |
                             FocusChangeMask | PropertyChangeMask;
     // A pop-up without a caption (a drop-down list) is not the window manager's to frame.
     attributes.override_redirect = (style & WS_POPUP) && (style & WS_CAPTION) != WS_CAPTION ? True : False;
-    top.xid = XCreateWindow(display_, root_, toX(top.clientOrigin.x), toX(top.clientOrigin.y),
-                            static_cast<unsigned>(width), static_cast<unsigned>(height), 0, depth_, InputOutput,
-                            visual_,
+    top.xid = XCreateWindow(mDisplay, mRoot, toX(top.clientOrigin.x), toX(top.clientOrigin.y),
+                            static_cast<unsigned>(width), static_cast<unsigned>(height), 0, mDepth, InputOutput,
+                            mVisual,
                             CWBackPixmap | CWBorderPixel | CWColormap | CWBitGravity | CWEventMask | CWOverrideRedirect,
                             &attributes);
     resizeBuffer(top, width, height);
@@ -381,24 +381,24 @@ void X11Backend::createWindow(HWND window) {
     // Names: the class lets a desktop entry find the window (StartupWMClass).
     std::string name = programName();
     XClassHint classHint{name.data(), name.data()};
-    XSetClassHint(display_, top.xid, &classHint);
-    Atom protocols[] = {atoms_.wmDeleteWindow};
-    XSetWMProtocols(display_, top.xid, protocols, 1);
+    XSetClassHint(mDisplay, top.xid, &classHint);
+    Atom protocols[] = {mAtoms.wmDeleteWindow};
+    XSetWMProtocols(mDisplay, top.xid, protocols, 1);
     const long pid = static_cast<long>(getpid());
-    XChangeProperty(display_, top.xid, atoms_.netWmPid, XA_CARDINAL, 32, PropModeReplace,
+    XChangeProperty(mDisplay, top.xid, mAtoms.netWmPid, XA_CARDINAL, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(&pid), 1);
     XWMHints hints{};
     hints.flags = InputHint | StateHint;
     hints.input = True;
     hints.initial_state = NormalState;
-    XSetWMHints(display_, top.xid, &hints);
+    XSetWMHints(mDisplay, top.xid, &hints);
     if (HWND owner = reinterpret_cast<HWND>(GetWindowLongPtrW(window, GWLP_HWNDPARENT)))
-        if (::Window ownerXid = xidOf(GetAncestor(owner, GA_ROOT))) XSetTransientForHint(display_, top.xid, ownerXid);
+        if (::Window ownerXid = xidOf(GetAncestor(owner, GA_ROOT))) XSetTransientForHint(mDisplay, top.xid, ownerXid);
 
-    xdnd_->makeAware(top.xid);
-    byXid_[top.xid] = window;
-    windows_[window] = top;
-    setSizeHints(window, windows_[window]);
+    mXdnd->makeAware(top.xid);
+    mByXid[top.xid] = window;
+    mWindows[window] = top;
+    setSizeHints(window, mWindows[window]);
 
     const int length = GetWindowTextLengthW(window);
     std::u16string title(static_cast<std::size_t>(length) + 1, u'\0');
@@ -419,57 +419,57 @@ void X11Backend::setSizeHints(HWND window, const TopWindow& top) {
         hints->min_width = hints->max_width = top.width;
         hints->min_height = hints->max_height = top.height;
     }
-    XSetWMNormalHints(display_, top.xid, hints);
+    XSetWMNormalHints(mDisplay, top.xid, hints);
     XFree(hints);
 }
 
 void X11Backend::resizeBuffer(TopWindow& top, int width, int height) {
     width = std::max(1, width);
     height = std::max(1, height);
-    Pixmap buffer = XCreatePixmap(display_, top.xid, static_cast<unsigned>(width), static_cast<unsigned>(height),
-                                  static_cast<unsigned>(depth_));
-    XSetClipMask(display_, gc_, 0);
-    XSetForeground(display_, gc_, color(GetSysColor(COLOR_BTNFACE)).pixel);
-    XFillRectangle(display_, buffer, gc_, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height));
+    Pixmap buffer = XCreatePixmap(mDisplay, top.xid, static_cast<unsigned>(width), static_cast<unsigned>(height),
+                                  static_cast<unsigned>(mDepth));
+    XSetClipMask(mDisplay, mGc, 0);
+    XSetForeground(mDisplay, mGc, color(GetSysColor(COLOR_BTNFACE)).pixel);
+    XFillRectangle(mDisplay, buffer, mGc, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height));
     if (top.buffer) {
         // What was painted stays until the layer paints the new size.
-        XCopyArea(display_, top.buffer, buffer, gc_, 0, 0, static_cast<unsigned>(std::min(width, top.width)),
+        XCopyArea(mDisplay, top.buffer, buffer, mGc, 0, 0, static_cast<unsigned>(std::min(width, top.width)),
                   static_cast<unsigned>(std::min(height, top.height)), 0, 0);
         XftDrawDestroy(top.draw);
-        XFreePixmap(display_, top.buffer);
+        XFreePixmap(mDisplay, top.buffer);
     }
     top.buffer = buffer;
-    top.draw = XftDrawCreate(display_, buffer, visual_, colormap_);
+    top.draw = XftDrawCreate(mDisplay, buffer, mVisual, mColormap);
     top.width = width;
     top.height = height;
     markDirty(top, 0, 0, width, height);
 }
 
 void X11Backend::windowShown(HWND window, bool visible) {
-    if (visible && !windows_.count(window)) createWindow(window);
-    auto it = windows_.find(window);
-    if (it == windows_.end()) return;
+    if (visible && !mWindows.count(window)) createWindow(window);
+    auto it = mWindows.find(window);
+    if (it == mWindows.end()) return;
     TopWindow& top = it->second;
     if (visible && !top.mapped) {
-        XMapRaised(display_, top.xid);
+        XMapRaised(mDisplay, top.xid);
         top.mapped = true;
     } else if (!visible && top.mapped) {
-        XWithdrawWindow(display_, top.xid, screen_);
+        XWithdrawWindow(mDisplay, top.xid, mScreen);
         top.mapped = false;
     }
-    XFlush(display_);
+    XFlush(mDisplay);
 }
 
 void X11Backend::windowMoved(HWND window, const RECT&) {
-    auto it = windows_.find(window);
-    if (it == windows_.end() || followingDesktop_) return;  // the desktop made this change
+    auto it = mWindows.find(window);
+    if (it == mWindows.end() || mFollowingDesktop) return;  // the desktop made this change
     TopWindow& top = it->second;
     if (IsIconic(window)) {
-        if (top.mapped && !top.iconified) XIconifyWindow(display_, top.xid, screen_);
+        if (top.mapped && !top.iconified) XIconifyWindow(mDisplay, top.xid, mScreen);
         top.iconified = true;
         return;
     }
-    if (top.iconified && top.mapped) XMapWindow(display_, top.xid);  // restored
+    if (top.iconified && top.mapped) XMapWindow(mDisplay, top.xid);  // restored
     top.iconified = false;
     const POINT origin = clientOriginOf(window);
     const SIZE size = clientSizeOfWindow(window);
@@ -482,7 +482,7 @@ void X11Backend::windowMoved(HWND window, const RECT&) {
         resizeBuffer(top, toX(size.cx), toX(size.cy));
         setSizeHints(window, top);
     }
-    XMoveResizeWindow(display_, top.xid, toX(origin.x), toX(origin.y), static_cast<unsigned>(top.width),
+    XMoveResizeWindow(mDisplay, top.xid, toX(origin.x), toX(origin.y), static_cast<unsigned>(top.width),
                       static_cast<unsigned>(top.height));
 }
 
@@ -490,9 +490,9 @@ void X11Backend::windowTitleChanged(HWND window, std::u16string_view title) {
     const ::Window xid = xidOf(window);
     if (!xid) return;
     const std::string utf8 = toUtf8(title);
-    XChangeProperty(display_, xid, atoms_.netWmName, atoms_.utf8String, 8, PropModeReplace,
+    XChangeProperty(mDisplay, xid, mAtoms.netWmName, mAtoms.utf8String, 8, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(utf8.data()), static_cast<int>(utf8.size()));
-    XStoreName(display_, xid, utf8.c_str());
+    XStoreName(mDisplay, xid, utf8.c_str());
 }
 
 void X11Backend::windowIconChanged(HWND window) {
@@ -506,23 +506,23 @@ void X11Backend::windowIconChanged(HWND window) {
         for (DWORD pixel : icon.pixels) data.push_back(static_cast<long>(pixel));
     }
     if (data.empty())
-        XDeleteProperty(display_, xid, atoms_.netWmIcon);
+        XDeleteProperty(mDisplay, xid, mAtoms.netWmIcon);
     else
-        XChangeProperty(display_, xid, atoms_.netWmIcon, XA_CARDINAL, 32, PropModeReplace,
+        XChangeProperty(mDisplay, xid, mAtoms.netWmIcon, XA_CARDINAL, 32, PropModeReplace,
                         reinterpret_cast<const unsigned char*>(data.data()), static_cast<int>(data.size()));
 }
 
 void X11Backend::windowDestroyed(HWND window) {
-    auto it = windows_.find(window);
-    if (it == windows_.end()) return;
+    auto it = mWindows.find(window);
+    if (it == mWindows.end()) return;
     TopWindow& top = it->second;
     if (top.draw) XftDrawDestroy(top.draw);
-    if (top.buffer) XFreePixmap(display_, top.buffer);
-    if (pointerWindow_ == top.xid) pointerWindow_ = 0;
-    XDestroyWindow(display_, top.xid);
-    byXid_.erase(top.xid);
-    windows_.erase(it);
-    XFlush(display_);
+    if (top.buffer) XFreePixmap(mDisplay, top.buffer);
+    if (mPointerWindow == top.xid) mPointerWindow = 0;
+    XDestroyWindow(mDisplay, top.xid);
+    mByXid.erase(top.xid);
+    mWindows.erase(it);
+    XFlush(mDisplay);
 }
 
 // ---- Painting ------------------------------------------------------------------------------
@@ -530,8 +530,8 @@ void X11Backend::windowDestroyed(HWND window) {
 TopWindow* X11Backend::prepare(HWND window, POINT& offset, RECT& clip) {
     const PaintTarget target = paintTargetOf(window);
     if (!target.visible) return nullptr;
-    auto it = windows_.find(target.topLevel);
-    if (it == windows_.end() || !it->second.buffer) return nullptr;
+    auto it = mWindows.find(target.topLevel);
+    if (it == mWindows.end() || !it->second.buffer) return nullptr;
     offset = target.offset;
     clip = target.clip;
     return &it->second;
@@ -561,9 +561,9 @@ void X11Backend::fillRect(HWND window, const RECT& rect, COLORREF rgb) {
                                         rect.bottom + offset.y});
     if (isEmpty(r)) return;
     const int x = toX(r.left), y = toX(r.top), w = toX(r.right) - x, h = toX(r.bottom) - y;
-    XSetClipMask(display_, gc_, 0);
-    XSetForeground(display_, gc_, color(rgb).pixel);
-    XFillRectangle(display_, top->buffer, gc_, x, y, static_cast<unsigned>(w), static_cast<unsigned>(h));
+    XSetClipMask(mDisplay, mGc, 0);
+    XSetForeground(mDisplay, mGc, color(rgb).pixel);
+    XFillRectangle(mDisplay, top->buffer, mGc, x, y, static_cast<unsigned>(w), static_cast<unsigned>(h));
     markDirty(*top, x, y, w, h);
 }
 
@@ -577,7 +577,7 @@ void X11Backend::drawText(HWND window, const RECT& box, std::u16string_view line
     const RECT shown = intersect(clip, placed);
     if (isEmpty(shown)) return;
     if (backgroundColor) fillRect(window, box, *backgroundColor);
-    XftFont* font = fonts_->font(log, scale_);
+    XftFont* font = mFonts->font(log, mScale);
     if (!font) return;
 
     XRectangle area{static_cast<short>(toX(clip.left)), static_cast<short>(toX(clip.top)),
@@ -614,7 +614,7 @@ void X11Backend::drawPixels(HWND window, POINT at, int width, int height, const 
     for (int y = 0; y < scaledHeight; ++y)
         for (int x = 0; x < scaledWidth; ++x)
             out[y * scaledWidth + x] = pixels[(y * height / scaledHeight) * width + (x * width / scaledWidth)] & 0x00FFFFFF;
-    XImage* image = XCreateImage(display_, visual_, static_cast<unsigned>(depth_), ZPixmap, 0, data,
+    XImage* image = XCreateImage(mDisplay, mVisual, static_cast<unsigned>(mDepth), ZPixmap, 0, data,
                                  static_cast<unsigned>(scaledWidth), static_cast<unsigned>(scaledHeight), 32, 0);
     if (!image) {
         std::free(data);
@@ -622,8 +622,8 @@ void X11Backend::drawPixels(HWND window, POINT at, int width, int height, const 
     }
     const int sx = toX(shown.left) - x0, sy = toX(shown.top) - y0;
     const int w = toX(shown.right) - toX(shown.left), h = toX(shown.bottom) - toX(shown.top);
-    XSetClipMask(display_, gc_, 0);
-    XPutImage(display_, top->buffer, gc_, image, sx, sy, x0 + sx, y0 + sy, static_cast<unsigned>(w), static_cast<unsigned>(h));
+    XSetClipMask(mDisplay, mGc, 0);
+    XPutImage(mDisplay, top->buffer, mGc, image, sx, sy, x0 + sx, y0 + sy, static_cast<unsigned>(w), static_cast<unsigned>(h));
     XDestroyImage(image);
     markDirty(*top, x0 + sx, y0 + sy, w, h);
 }
@@ -636,15 +636,15 @@ void X11Backend::drawEdges(HWND window, TopWindow& top) {
         XRectangle area{static_cast<short>(toX(edge.clip.left)), static_cast<short>(toX(edge.clip.top)),
                         static_cast<unsigned short>(std::max(0, toX(edge.clip.right) - toX(edge.clip.left))),
                         static_cast<unsigned short>(std::max(0, toX(edge.clip.bottom) - toX(edge.clip.top)))};
-        XSetClipRectangles(display_, gc_, 0, 0, &area, 1, Unsorted);
+        XSetClipRectangles(mDisplay, mGc, 0, 0, &area, 1, Unsorted);
         auto frame = [&](RECT r, COLORREF topLeft, COLORREF bottomRight) {
             const int l = toX(r.left), t = toX(r.top), ri = toX(r.right), b = toX(r.bottom), one = std::max(1, toX(1));
-            XSetForeground(display_, gc_, color(topLeft).pixel);
-            XFillRectangle(display_, top.buffer, gc_, l, t, static_cast<unsigned>(ri - l), static_cast<unsigned>(one));
-            XFillRectangle(display_, top.buffer, gc_, l, t, static_cast<unsigned>(one), static_cast<unsigned>(b - t));
-            XSetForeground(display_, gc_, color(bottomRight).pixel);
-            XFillRectangle(display_, top.buffer, gc_, l, b - one, static_cast<unsigned>(ri - l), static_cast<unsigned>(one));
-            XFillRectangle(display_, top.buffer, gc_, ri - one, t, static_cast<unsigned>(one), static_cast<unsigned>(b - t));
+            XSetForeground(mDisplay, mGc, color(topLeft).pixel);
+            XFillRectangle(mDisplay, top.buffer, mGc, l, t, static_cast<unsigned>(ri - l), static_cast<unsigned>(one));
+            XFillRectangle(mDisplay, top.buffer, mGc, l, t, static_cast<unsigned>(one), static_cast<unsigned>(b - t));
+            XSetForeground(mDisplay, mGc, color(bottomRight).pixel);
+            XFillRectangle(mDisplay, top.buffer, mGc, l, b - one, static_cast<unsigned>(ri - l), static_cast<unsigned>(one));
+            XFillRectangle(mDisplay, top.buffer, mGc, ri - one, t, static_cast<unsigned>(one), static_cast<unsigned>(b - t));
         };
         const RECT& o = edge.outer;
         if (o.right - o.left < 2 || o.bottom - o.top < 2) continue;
@@ -659,15 +659,15 @@ void X11Backend::drawEdges(HWND window, TopWindow& top) {
         }
         markDirty(top, toX(o.left), toX(o.top), toX(o.right) - toX(o.left), toX(o.bottom) - toX(o.top));
     }
-    XSetClipMask(display_, gc_, 0);
+    XSetClipMask(mDisplay, mGc, 0);
 }
 
 void X11Backend::showPaintedBuffers() {
-    for (auto& [window, top] : windows_) {
+    for (auto& [window, top] : mWindows) {
         if (!top.mapped || !top.dirty) continue;
         drawEdges(window, top);
-        XSetClipMask(display_, gc_, 0);
-        XCopyArea(display_, top.buffer, top.xid, gc_, top.dirtyArea.x, top.dirtyArea.y, top.dirtyArea.width,
+        XSetClipMask(mDisplay, mGc, 0);
+        XCopyArea(mDisplay, top.buffer, top.xid, mGc, top.dirtyArea.x, top.dirtyArea.y, top.dirtyArea.width,
                   top.dirtyArea.height, top.dirtyArea.x, top.dirtyArea.y);
         top.dirty = false;
         top.painted = true;
@@ -679,7 +679,7 @@ void X11Backend::showPaintedBuffers() {
 Cursor X11Backend::cursorOf(HCURSOR cursor) {
     const PointerShape shape = pointerShape(cursor);
     if (!shape.systemId && !shape.pixels.empty()) {
-        if (auto it = pixelCursors_.find(cursor); it != pixelCursors_.end()) return it->second;
+        if (auto it = mPixelCursors.find(cursor); it != mPixelCursors.end()) return it->second;
         const int width = toX(shape.width), height = toX(shape.height);
         auto* data = static_cast<char*>(std::malloc(static_cast<std::size_t>(width) * height * 4));
         auto* out = reinterpret_cast<std::uint32_t*>(data);
@@ -691,33 +691,33 @@ Cursor X11Backend::cursorOf(HCURSOR cursor) {
                 out[y * width + x] = (a << 24) | premultiplied((argb >> 16) & 0xFF) << 16 |
                                      premultiplied((argb >> 8) & 0xFF) << 8 | premultiplied(argb & 0xFF);
             }
-        Pixmap pixmap = XCreatePixmap(display_, root_, static_cast<unsigned>(width), static_cast<unsigned>(height), 32);
-        XImage* image = XCreateImage(display_, visual_, 32, ZPixmap, 0, data, static_cast<unsigned>(width),
+        Pixmap pixmap = XCreatePixmap(mDisplay, mRoot, static_cast<unsigned>(width), static_cast<unsigned>(height), 32);
+        XImage* image = XCreateImage(mDisplay, mVisual, 32, ZPixmap, 0, data, static_cast<unsigned>(width),
                                      static_cast<unsigned>(height), 32, 0);
-        GC gc = XCreateGC(display_, pixmap, 0, nullptr);
-        XPutImage(display_, pixmap, gc, image, 0, 0, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height));
-        XFreeGC(display_, gc);
+        GC gc = XCreateGC(mDisplay, pixmap, 0, nullptr);
+        XPutImage(mDisplay, pixmap, gc, image, 0, 0, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height));
+        XFreeGC(mDisplay, gc);
         XDestroyImage(image);
-        Picture picture = XRenderCreatePicture(display_, pixmap, XRenderFindStandardFormat(display_, PictStandardARGB32), 0,
+        Picture picture = XRenderCreatePicture(mDisplay, pixmap, XRenderFindStandardFormat(mDisplay, PictStandardARGB32), 0,
                                                nullptr);
-        const Cursor made = XRenderCreateCursor(display_, picture, static_cast<unsigned>(toX(shape.hotspot.x)),
+        const Cursor made = XRenderCreateCursor(mDisplay, picture, static_cast<unsigned>(toX(shape.hotspot.x)),
                                                 static_cast<unsigned>(toX(shape.hotspot.y)));
-        XRenderFreePicture(display_, picture);
-        XFreePixmap(display_, pixmap);
-        pixelCursors_.emplace(cursor, made);
+        XRenderFreePicture(mDisplay, picture);
+        XFreePixmap(mDisplay, pixmap);
+        mPixelCursors.emplace(cursor, made);
         return made;
     }
     const WORD id = shape.systemId ? shape.systemId : 32512;
-    auto it = systemCursors_.find(id);
-    if (it == systemCursors_.end()) it = systemCursors_.emplace(id, fontCursor(display_, id)).first;
+    auto it = mSystemCursors.find(id);
+    if (it == mSystemCursors.end()) it = mSystemCursors.emplace(id, fontCursor(mDisplay, id)).first;
     return it->second;
 }
 
 void X11Backend::setCursor(HCURSOR cursor) {
     const Cursor shape = cursorOf(cursor);
-    if (shape == currentCursor_) return;
-    currentCursor_ = shape;
-    if (pointerWindow_) XDefineCursor(display_, pointerWindow_, currentCursor_);
+    if (shape == mCurrentCursor) return;
+    mCurrentCursor = shape;
+    if (mPointerWindow) XDefineCursor(mDisplay, mPointerWindow, mCurrentCursor);
 }
 
 int X11Backend::messageBox(HWND owner, std::u16string_view text, std::u16string_view caption, UINT type) {
@@ -725,8 +725,8 @@ int X11Backend::messageBox(HWND owner, std::u16string_view text, std::u16string_
 }
 
 void X11Backend::showExposed(HWND window, const XRectangle& area) {
-    auto it = windows_.find(window);
-    if (it == windows_.end()) return;
+    auto it = mWindows.find(window);
+    if (it == mWindows.end()) return;
     markDirty(it->second, area.x, area.y, area.width, area.height);
     showPaintedBuffers();
 }

@@ -76,12 +76,12 @@ public:
     int messageBox(HWND owner, std::u16string_view text, std::u16string_view caption, UINT type) override;
 
     // For the XDND target and the message box.
-    Display* display() const { return display_; }
-    int screen() const { return screen_; }
-    ::Window root() const { return root_; }
-    const Atoms& atoms() const { return atoms_; }
-    FontCache& fonts() const { return *fonts_; }
-    double scale() const { return scale_; }
+    Display* display() const { return mDisplay; }
+    int screen() const { return mScreen; }
+    ::Window root() const { return mRoot; }
+    const Atoms& atoms() const { return mAtoms; }
+    FontCache& fonts() const { return *mFonts; }
+    double scale() const { return mScale; }
     int toX(int layer) const;
     int toLayer(int x) const;
     HWND windowOf(::Window xid) const;
@@ -109,32 +109,32 @@ private:
     void drawEdges(HWND window, TopWindow& top);
     Cursor cursorOf(HCURSOR cursor);
 
-    Display* display_;
-    int screen_;
-    ::Window root_;
-    Visual* visual_;
-    Colormap colormap_;
-    int depth_;
-    GC gc_;
-    double scale_ = 1.0;
-    Atoms atoms_{};
-    std::unique_ptr<FontCache> fonts_;
-    std::unique_ptr<XdndTarget> xdnd_;
-    std::unordered_map<HWND, TopWindow> windows_;
-    std::unordered_map<::Window, HWND> byXid_;
-    std::unordered_map<WORD, Cursor> systemCursors_;
-    std::unordered_map<HCURSOR, Cursor> pixelCursors_;
-    bool followingDesktop_ = false;  // the layer is told of the desktop's change: no echo
-    ::Window pointerWindow_ = 0;
-    Cursor currentCursor_ = 0;
-    int wakePipe_[2] = {-1, -1};
-    std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+    Display* mDisplay;
+    int mScreen;
+    ::Window mRoot;
+    Visual* mVisual;
+    Colormap mColormap;
+    int mDepth;
+    GC mGc;
+    double mScale = 1.0;
+    Atoms mAtoms{};
+    std::unique_ptr<FontCache> mFonts;
+    std::unique_ptr<XdndTarget> mXdnd;
+    std::unordered_map<HWND, TopWindow> mWindows;
+    std::unordered_map<::Window, HWND> mByXid;
+    std::unordered_map<WORD, Cursor> mSystemCursors;
+    std::unordered_map<HCURSOR, Cursor> mPixelCursors;
+    bool mFollowingDesktop = false;  // the layer is told of the desktop's change: no echo
+    ::Window mPointerWindow = 0;
+    Cursor mCurrentCursor = 0;
+    int mWakePipe[2] = {-1, -1};
+    std::chrono::steady_clock::time_point mStart = std::chrono::steady_clock::now();
 };
 
 // XDND drops onto the layer's windows (platform/x11/xdnd.cpp).
 class XdndTarget {
 public:
-    explicit XdndTarget(X11Backend& backend) : backend_(backend) {}
+    explicit XdndTarget(X11Backend& backend) : mBackend(backend) {}
     // Marks a top-level X window as a drop target (version 5).
     void makeAware(::Window xid);
     void handleClientMessage(HWND window, const XClientMessageEvent& event);
@@ -148,15 +148,15 @@ private:
     void sendStatus(::Window target, bool accept);
     void sendFinished(::Window target, bool accepted);
 
-    X11Backend& backend_;
-    ::Window currentTarget_ = 0;  // our window the drag is over
-    ::Window source_ = 0;
-    bool offersUris_ = false;
-    bool fetched_ = false;
-    bool entered_ = false;    // the layer's OLE side has seen dragEnter
-    DWORD effect_ = 0;
-    POINT point_{};
-    std::vector<std::string> paths_;
+    X11Backend& mBackend;
+    ::Window mCurrentTarget = 0;  // our window the drag is over
+    ::Window mSource = 0;
+    bool mOffersUris = false;
+    bool mFetched = false;
+    bool mEntered = false;    // the layer's OLE side has seen dragEnter
+    DWORD mEffect = 0;
+    POINT mPoint{};
+    std::vector<std::string> mPaths;
 };
 
 // Runs the desktop's opener for ShellExecuteW (platform/x11/open_target.cpp).

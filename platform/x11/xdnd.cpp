@@ -24,13 +24,13 @@ constexpr long kVersion = 5;
 
 void XdndTarget::makeAware(::Window xid) {
     const Atom version = static_cast<Atom>(kVersion);
-    XChangeProperty(backend_.display(), xid, backend_.atoms().xdndAware, XA_ATOM, 32, PropModeReplace,
+    XChangeProperty(mBackend.display(), xid, mBackend.atoms().xdndAware, XA_ATOM, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(&version), 1);
 }
 
 void XdndTarget::handleClientMessage(HWND window, const XClientMessageEvent& event) {
-    const Atoms& a = backend_.atoms();
-    currentTarget_ = event.window;
+    const Atoms& a = mBackend.atoms();
+    mCurrentTarget = event.window;
     if (event.message_type == a.xdndEnter) enter(window, event);
     else if (event.message_type == a.xdndPosition) position(window, event);
     else if (event.message_type == a.xdndLeave) leave();
@@ -38,88 +38,88 @@ void XdndTarget::handleClientMessage(HWND window, const XClientMessageEvent& eve
 }
 
 void XdndTarget::enter(HWND, const XClientMessageEvent& event) {
-    if (entered_) leave();
-    source_ = static_cast<::Window>(event.data.l[0]);
-    offersUris_ = false;
-    fetched_ = false;
-    paths_.clear();
-    const Atoms& a = backend_.atoms();
+    if (mEntered) leave();
+    mSource = static_cast<::Window>(event.data.l[0]);
+    mOffersUris = false;
+    mFetched = false;
+    mPaths.clear();
+    const Atoms& a = mBackend.atoms();
     if (event.data.l[1] & 1) {
         // More than three types: the source lists them in XdndTypeList.
         Atom type;
         int format;
         unsigned long count = 0, after;
         unsigned char* data = nullptr;
-        if (XGetWindowProperty(backend_.display(), source_, a.xdndTypeList, 0, 1024, False, XA_ATOM, &type, &format,
+        if (XGetWindowProperty(mBackend.display(), mSource, a.xdndTypeList, 0, 1024, False, XA_ATOM, &type, &format,
                                &count, &after, &data) == Success &&
             data) {
             for (unsigned long i = 0; i < count; ++i)
-                if (reinterpret_cast<Atom*>(data)[i] == a.uriList) offersUris_ = true;
+                if (reinterpret_cast<Atom*>(data)[i] == a.uriList) mOffersUris = true;
         }
         if (data) XFree(data);
     } else {
         for (int i = 2; i <= 4; ++i)
-            if (static_cast<Atom>(event.data.l[i]) == a.uriList) offersUris_ = true;
+            if (static_cast<Atom>(event.data.l[i]) == a.uriList) mOffersUris = true;
     }
 }
 
 void XdndTarget::position(HWND window, const XClientMessageEvent& event) {
-    if (static_cast<::Window>(event.data.l[0]) != source_) source_ = static_cast<::Window>(event.data.l[0]);
+    if (static_cast<::Window>(event.data.l[0]) != mSource) mSource = static_cast<::Window>(event.data.l[0]);
     const int rootX = static_cast<int>((event.data.l[2] >> 16) & 0xFFFF);
     const int rootY = static_cast<int>(event.data.l[2] & 0xFFFF);
     int x = 0, y = 0;
     ::Window child;
-    XTranslateCoordinates(backend_.display(), backend_.root(), backend_.xidOf(window), rootX, rootY, &x, &y, &child);
-    point_ = backend_.screenPointOf(window, x, y);
-    input::dragPointer(point_);
+    XTranslateCoordinates(mBackend.display(), mBackend.root(), mBackend.xidOf(window), rootX, rootY, &x, &y, &child);
+    mPoint = mBackend.screenPointOf(window, x, y);
+    input::dragPointer(mPoint);
 
-    if (!fetched_ && offersUris_) fetched_ = fetchPaths(window, static_cast<Time>(event.data.l[3]));
-    if (paths_.empty()) {
-        sendStatus(source_, false);
+    if (!mFetched && mOffersUris) mFetched = fetchPaths(window, static_cast<Time>(event.data.l[3]));
+    if (mPaths.empty()) {
+        sendStatus(mSource, false);
         return;
     }
     // The pointer carries a drag: the OLE side answers for the target under it.
-    if (!entered_) {
+    if (!mEntered) {
         DragData data;
-        data.files = paths_;
-        effect_ = platform::dragEnter(data, point_, MK_LBUTTON);
-        entered_ = true;
+        data.files = mPaths;
+        mEffect = platform::dragEnter(data, mPoint, MK_LBUTTON);
+        mEntered = true;
     } else {
-        effect_ = platform::dragOver(point_, MK_LBUTTON);
+        mEffect = platform::dragOver(mPoint, MK_LBUTTON);
     }
-    sendStatus(source_, (effect_ & DROPEFFECT_COPY) != 0);
+    sendStatus(mSource, (mEffect & DROPEFFECT_COPY) != 0);
 }
 
 void XdndTarget::leave() {
-    if (entered_) platform::dragLeave();
-    entered_ = false;
-    fetched_ = false;
-    paths_.clear();
-    source_ = 0;
+    if (mEntered) platform::dragLeave();
+    mEntered = false;
+    mFetched = false;
+    mPaths.clear();
+    mSource = 0;
 }
 
 void XdndTarget::drop(HWND, const XClientMessageEvent& event) {
     const ::Window source = static_cast<::Window>(event.data.l[0]);
     bool accepted = false;
-    if (entered_ && (effect_ & DROPEFFECT_COPY)) {
-        input::dragPointer(point_);
-        accepted = (platform::drop(point_, 0) & DROPEFFECT_COPY) != 0;
-    } else if (entered_) {
+    if (mEntered && (mEffect & DROPEFFECT_COPY)) {
+        input::dragPointer(mPoint);
+        accepted = (platform::drop(mPoint, 0) & DROPEFFECT_COPY) != 0;
+    } else if (mEntered) {
         platform::dragLeave();
     }
-    entered_ = false;
-    fetched_ = false;
-    paths_.clear();
-    source_ = 0;
+    mEntered = false;
+    mFetched = false;
+    mPaths.clear();
+    mSource = 0;
     sendFinished(source, accepted);
 }
 
 // Asks the source for the list and waits for it (the source answers at once
 // in every drag source worth the name; two seconds at most).
 bool XdndTarget::fetchPaths(HWND window, Time time) {
-    Display* display = backend_.display();
-    const Atoms& a = backend_.atoms();
-    const ::Window xid = backend_.xidOf(window);
+    Display* display = mBackend.display();
+    const Atoms& a = mBackend.atoms();
+    const ::Window xid = mBackend.xidOf(window);
     XConvertSelection(display, a.xdndSelection, a.uriList, a.xdndData, xid, time);
     XFlush(display);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
@@ -141,39 +141,39 @@ bool XdndTarget::fetchPaths(HWND window, Time time) {
         data && format == 8)
         list.assign(reinterpret_cast<const char*>(data), count);
     if (data) XFree(data);
-    paths_ = pathsOfUriList(list);
+    mPaths = pathsOfUriList(list);
     return true;
 }
 
 void XdndTarget::sendStatus(::Window target, bool accept) {
     XEvent event{};
     event.xclient.type = ClientMessage;
-    event.xclient.display = backend_.display();
+    event.xclient.display = mBackend.display();
     event.xclient.window = target;
-    event.xclient.message_type = backend_.atoms().xdndStatus;
+    event.xclient.message_type = mBackend.atoms().xdndStatus;
     event.xclient.format = 32;
     event.xclient.data.l[1] = (accept ? 1 : 0) | 2;  // 2: keep sending positions
     event.xclient.data.l[2] = 0;
     event.xclient.data.l[3] = 0;
-    event.xclient.data.l[4] = accept ? static_cast<long>(backend_.atoms().xdndActionCopy) : 0;
+    event.xclient.data.l[4] = accept ? static_cast<long>(mBackend.atoms().xdndActionCopy) : 0;
     // The first field names our window: the one the source is over.
-    event.xclient.data.l[0] = static_cast<long>(currentTarget_);
-    XSendEvent(backend_.display(), target, False, NoEventMask, &event);
-    XFlush(backend_.display());
+    event.xclient.data.l[0] = static_cast<long>(mCurrentTarget);
+    XSendEvent(mBackend.display(), target, False, NoEventMask, &event);
+    XFlush(mBackend.display());
 }
 
 void XdndTarget::sendFinished(::Window target, bool accepted) {
     XEvent event{};
     event.xclient.type = ClientMessage;
-    event.xclient.display = backend_.display();
+    event.xclient.display = mBackend.display();
     event.xclient.window = target;
-    event.xclient.message_type = backend_.atoms().xdndFinished;
+    event.xclient.message_type = mBackend.atoms().xdndFinished;
     event.xclient.format = 32;
-    event.xclient.data.l[0] = static_cast<long>(currentTarget_);
+    event.xclient.data.l[0] = static_cast<long>(mCurrentTarget);
     event.xclient.data.l[1] = accepted ? 1 : 0;
-    event.xclient.data.l[2] = accepted ? static_cast<long>(backend_.atoms().xdndActionCopy) : 0;
-    XSendEvent(backend_.display(), target, False, NoEventMask, &event);
-    XFlush(backend_.display());
+    event.xclient.data.l[2] = accepted ? static_cast<long>(mBackend.atoms().xdndActionCopy) : 0;
+    XSendEvent(mBackend.display(), target, False, NoEventMask, &event);
+    XFlush(mBackend.display());
 }
 
 }  // namespace platform::x11

@@ -19,15 +19,15 @@ using namespace platform;
 // Sets an environment variable for one test and puts the old value back.
 class ScopedEnv {
 public:
-    ScopedEnv(const char* name, const char* value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old;
+    ScopedEnv(const char* name, const char* value) : mName(name) {
+        if (const char* old = std::getenv(name)) mOld = old;
         value ? setenv(name, value, 1) : unsetenv(name);
     }
-    ~ScopedEnv() { old_ ? setenv(name_, old_->c_str(), 1) : unsetenv(name_); }
+    ~ScopedEnv() { mOld ? setenv(mName, mOld->c_str(), 1) : unsetenv(mName); }
 
 private:
-    const char* name_;
-    std::optional<std::string> old_;
+    const char* mName;
+    std::optional<std::string> mOld;
 };
 
 TEST(DisplayBackendChoice, FallsBackToHeadlessAndSaysWhyUnlessHeadlessWasAskedFor) {

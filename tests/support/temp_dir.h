@@ -18,7 +18,7 @@ public:
             auto candidate = std::filesystem::temp_directory_path() /
                              ("stegdrop-test-" + std::to_string(seed()));
             if (std::filesystem::create_directory(candidate)) {
-                path_ = candidate.string();
+                mPath = candidate.string();
                 return;
             }
         }
@@ -26,15 +26,15 @@ public:
     }
     ~TempDir() {
         std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
+        std::filesystem::remove_all(mPath, ignored);
     }
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
 
-    const std::string& path() const { return path_; }
+    const std::string& path() const { return mPath; }
 
     // The path of `name` inside the folder.
-    std::string operator/(std::string_view name) const { return path_ + "/" + std::string(name); }
+    std::string operator/(std::string_view name) const { return mPath + "/" + std::string(name); }
 
     // Writes a file inside the folder and returns its path.
     std::string write(std::string_view name, std::string_view bytes) const {
@@ -46,12 +46,12 @@ public:
     // Number of entries in the folder (to prove nothing stray was left).
     std::size_t entryCount() const {
         std::size_t count = 0;
-        for ([[maybe_unused]] auto& entry : std::filesystem::directory_iterator(path_)) ++count;
+        for ([[maybe_unused]] auto& entry : std::filesystem::directory_iterator(mPath)) ++count;
         return count;
     }
 
 private:
-    std::string path_;
+    std::string mPath;
 };
 
 }  // namespace stegdrop::testing
