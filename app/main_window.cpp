@@ -89,10 +89,10 @@ void buildMainWindow(MainWindow& window) {
 
     window.homeLabel = wStaticText::create(*window.panel, 0, " Go home:", wDefault, wDefault, wDefault, wDefault,
                                            SS_RIGHT | SS_CENTERIMAGE);
-    window.homeLink = wHyperlink::create(*window.panel, 0, kHomeLinkText, kHomeLinkUrl, wDefault, wDefault,
-                                         wDefault, wDefault, SS_CENTERIMAGE);
-    window.supportLink = wHyperlink::create(*window.panel, 0, kSupportLinkText, kSupportLinkUrl, wDefault,
-                                            wDefault, wDefault, wDefault, SS_RIGHT | SS_CENTERIMAGE);
+    window.homeLink = wHyperlink::create(*window.panel, 0, kHomeLinkText, kHomeLinkUrl, wDefault, wDefault, wDefault,
+                                         wDefault, SS_CENTERIMAGE);
+    window.supportLink = wHyperlink::create(*window.panel, 0, kSupportLinkText, kSupportLinkUrl, wDefault, wDefault,
+                                            wDefault, wDefault, SS_RIGHT | SS_CENTERIMAGE);
 
     window.homeLabel->setFont(wFont::create(9.5, 0, FW_NORMAL));
     for (wHyperlink* link : {window.homeLink.get(), window.supportLink.get()}) {
@@ -106,9 +106,8 @@ void buildMainWindow(MainWindow& window) {
 
 void connectMainWindowEvents(MainWindow& window) {
     connect(*window.panel, wEventSize, [&window](wEvent&) { layoutPanel(window); });
-    connect(*window.instructions, wEventDragEnter, [](wEvent& event) {
-        static_cast<wDragDropEvent&>(event).mEffect = DROPEFFECT_COPY;
-    });
+    connect(*window.instructions, wEventDragEnter,
+            [](wEvent& event) { static_cast<wDragDropEvent&>(event).mEffect = DROPEFFECT_COPY; });
     connect(*window.instructions, wEventDrop, handleDrop);
 }
 

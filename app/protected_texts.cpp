@@ -18,10 +18,8 @@ constexpr const char* kSupportLinkUrlHex = "2AF4C977B4CC39C04AA6921F9597623279EF
 
 ProtectedTexts decipherProtectedTexts() {
     return {
-        decryptHex(kProtectedTextKey, kTitleHex),
-        decryptHex(kProtectedTextKey, kHomeLinkTextHex),
-        decryptHex(kProtectedTextKey, kHomeLinkUrlHex),
-        decryptHex(kProtectedTextKey, kSupportLinkTextHex),
+        decryptHex(kProtectedTextKey, kTitleHex),          decryptHex(kProtectedTextKey, kHomeLinkTextHex),
+        decryptHex(kProtectedTextKey, kHomeLinkUrlHex),    decryptHex(kProtectedTextKey, kSupportLinkTextHex),
         decryptHex(kProtectedTextKey, kSupportLinkUrlHex),
     };
 }

@@ -135,8 +135,7 @@ void printCapacity(const std::string& path, const CarrierCapacity& carrier, cons
         out << "  " << label << capacity.largest() << " bytes (file size allows " << capacity.byFileSize
             << ", pixels allow " << capacity.byPixels << ")\n";
     };
-    out << path << ": " << carrier.width << " x " << carrier.height << " pixels, " << carrier.fileSize
-        << " bytes\n";
+    out << path << ": " << carrier.width << " x " << carrier.height << " pixels, " << carrier.fileSize << " bytes\n";
     if (name)
         out << "largest secret named " << *name << " (" << name->size() << " bytes):\n";
     else

@@ -38,7 +38,5 @@ int wmain(int argc, wchar_t** argv) {
     return runTool(args);
 }
 #else
-int main(int argc, char** argv) {
-    return runTool(std::vector<std::string>(argv + 1, argv + argc));
-}
+int main(int argc, char** argv) { return runTool(std::vector<std::string>(argv + 1, argv + argc)); }
 #endif

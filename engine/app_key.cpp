@@ -16,8 +16,6 @@ const std::string& appKey() { return keyStorage(); }
 
 void setAppKey(std::string key) { keyStorage() = std::move(key); }
 
-std::string keyFromProgramPath(std::string_view programPath) {
-    return std::string(stemOf(programPath));
-}
+std::string keyFromProgramPath(std::string_view programPath) { return std::string(stemOf(programPath)); }
 
 }  // namespace stegdrop

@@ -27,13 +27,11 @@ std::uint64_t payloadLength(std::uint64_t nameBytes, std::uint64_t contentBytes,
     return kFraming + (enciphered ? 2 * body : body);
 }
 
-SecretCapacity secretCapacity(std::uint64_t fileSize, std::uint64_t pixels, std::uint64_t nameBytes,
-                              bool enciphered) {
+SecretCapacity secretCapacity(std::uint64_t fileSize, std::uint64_t pixels, std::uint64_t nameBytes, bool enciphered) {
     SecretCapacity capacity;
     if (fileSize >= carrierFileSizeNeeded(0))
         capacity.byFileSize = contentWithin((fileSize - carrierFileSizeNeeded(0)) / 4, nameBytes, enciphered);
-    if (pixels >= pixelsNeeded(0))
-        capacity.byPixels = contentWithin(pixels - pixelsNeeded(0), nameBytes, enciphered);
+    if (pixels >= pixelsNeeded(0)) capacity.byPixels = contentWithin(pixels - pixelsNeeded(0), nameBytes, enciphered);
     return capacity;
 }
 

@@ -25,8 +25,7 @@ struct SecretCapacity {
     std::uint64_t largest() const { return std::min(byFileSize, byPixels); }
 };
 
-SecretCapacity secretCapacity(std::uint64_t fileSize, std::uint64_t pixels, std::uint64_t nameBytes,
-                              bool enciphered);
+SecretCapacity secretCapacity(std::uint64_t fileSize, std::uint64_t pixels, std::uint64_t nameBytes, bool enciphered);
 
 // What a carrier image offers a secret whose name is nameBytes long.
 struct CarrierCapacity {

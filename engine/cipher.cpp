@@ -58,14 +58,12 @@ std::string encryptHex(std::string_view key, std::string_view data) {
 
 std::string decryptHex(std::string_view key, std::string_view hex) {
     Rc4State state = rc4KeySchedule(key);
-    if (hex.size() % 2 != 0)
-        throw ValueError("hexadecimal text has an odd length: " + std::to_string(hex.size()));
+    if (hex.size() % 2 != 0) throw ValueError("hexadecimal text has an odd length: " + std::to_string(hex.size()));
     std::string data(hex.size() / 2, '\0');
     for (std::size_t pos = 0; pos < hex.size(); pos += 2) {
         int high = kHexValues[static_cast<std::uint8_t>(hex[pos])];
         int low = kHexValues[static_cast<std::uint8_t>(hex[pos + 1])];
-        if (high < 0 || low < 0)
-            throw ValueError("not a hexadecimal pair at offset " + std::to_string(pos));
+        if (high < 0 || low < 0) throw ValueError("not a hexadecimal pair at offset " + std::to_string(pos));
         data[pos / 2] = static_cast<char>(((high << 4) | low) ^ nextKeystreamByte(state));
     }
     return data;

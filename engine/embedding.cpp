@@ -9,8 +9,7 @@ namespace stegdrop {
 namespace {
 
 void embedByte(std::uint8_t* pixel, std::uint8_t byte) {
-    for (int k = 0; k < 4; ++k)
-        pixel[k] = static_cast<std::uint8_t>((pixel[k] & 0xFC) | ((byte >> (2 * k)) & 3));
+    for (int k = 0; k < 4; ++k) pixel[k] = static_cast<std::uint8_t>((pixel[k] & 0xFC) | ((byte >> (2 * k)) & 3));
 }
 
 }  // namespace
@@ -19,9 +18,8 @@ void embedPayload(Image& image, std::string_view payload) {
     std::size_t pixels = image.data.size() / 4;
     std::size_t needed = pixelsNeeded(payload.size());
     if (pixels < needed)
-        throw IndexError("payload of " + std::to_string(payload.size()) + " bytes needs " +
-                         std::to_string(needed) + " pixels; the image has " +
-                         std::to_string(pixels));
+        throw IndexError("payload of " + std::to_string(payload.size()) + " bytes needs " + std::to_string(needed) +
+                         " pixels; the image has " + std::to_string(pixels));
     std::uint8_t* pixel = image.data.data();
     for (char byte : payload) {
         embedByte(pixel, static_cast<std::uint8_t>(byte));
@@ -36,8 +34,7 @@ namespace {
 // vectorise it: four independent masks a pixel.
 void extractBytes(const std::uint8_t* in, std::size_t pixels, std::uint8_t* out) {
     for (std::size_t i = 0; i < pixels; ++i, in += 4)
-        out[i] = static_cast<std::uint8_t>((in[0] & 3) | ((in[1] & 3) << 2) | ((in[2] & 3) << 4) |
-                                           ((in[3] & 3) << 6));
+        out[i] = static_cast<std::uint8_t>((in[0] & 3) | ((in[1] & 3) << 2) | ((in[2] & 3) << 4) | ((in[3] & 3) << 6));
 }
 
 }  // namespace

@@ -80,8 +80,7 @@ bool hideFile(const std::string& carrierPath, const std::string& secretPath, con
     // The image decoded earlier serves only while the file is unchanged;
     // otherwise it goes before the file is decoded again.
     Image image;
-    if (loaded && loaded->stamp.settled && loaded->path == carrierPath &&
-        stampOfPath(carrierPath) == loaded->stamp) {
+    if (loaded && loaded->stamp.settled && loaded->path == carrierPath && stampOfPath(carrierPath) == loaded->stamp) {
         image = std::move(loaded->image);
         loaded.reset();
     } else {
@@ -98,8 +97,7 @@ bool hideFile(const std::string& carrierPath, const std::string& secretPath, con
     // rather than fail halfway through the pixels.
     std::uint64_t pixels = image.data.size() / 4;
     if (pixels < pixelsNeeded(payload.size())) {
-        report("Image too small to hide your data: " + std::to_string(pixelsNeeded(payload.size())) +
-               " pixels needed");
+        report("Image too small to hide your data: " + std::to_string(pixelsNeeded(payload.size())) + " pixels needed");
         return false;
     }
     embedPayload(image, payload);

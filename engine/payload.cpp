@@ -26,8 +26,7 @@ std::string buildPayload(std::string_view fileName, std::string_view content, st
 
 ParsedPayload parsePayload(std::string_view stream, std::string_view key) {
     if (stream.size() < kMarkerLength)
-        throw ValueError("hidden data too short for a marker: " + std::to_string(stream.size()) +
-                         " bytes");
+        throw ValueError("hidden data too short for a marker: " + std::to_string(stream.size()) + " bytes");
     std::string_view marker = stream.substr(0, kMarkerLength);
     std::string_view rest = stream.substr(kMarkerLength);
 
@@ -50,8 +49,7 @@ ParsedPayload parsePayload(std::string_view stream, std::string_view key) {
     }
 
     std::size_t separator = body.find(kSeparator);
-    if (separator == std::string_view::npos)
-        throw ValueError("hidden data has no file name separator");
+    if (separator == std::string_view::npos) throw ValueError("hidden data has no file name separator");
     parsed.fileName = body.substr(0, separator);
     parsed.content = body.substr(separator + kSeparator.size());
     return parsed;

@@ -48,9 +48,8 @@ void pngSeeds() {
         int colourType;
         int depth;
     };
-    const Kind kinds[] = {{"grey1", 0, 1}, {"grey8", 0, 8}, {"grey16", 0, 16}, {"rgb8", 2, 8},
-                          {"rgb16", 2, 16}, {"pal4", 3, 4}, {"greyalpha8", 4, 8}, {"rgba8", 6, 8},
-                          {"rgba16", 6, 16}};
+    const Kind kinds[] = {{"grey1", 0, 1}, {"grey8", 0, 8},      {"grey16", 0, 16}, {"rgb8", 2, 8},   {"rgb16", 2, 16},
+                          {"pal4", 3, 4},  {"greyalpha8", 4, 8}, {"rgba8", 6, 8},   {"rgba16", 6, 16}};
     std::string palette;
     for (int i = 0; i < 16; ++i) palette += {char(i * 16), char(255 - i * 16), char(i * 7)};
     for (const Kind& kind : kinds) {
@@ -67,7 +66,8 @@ void pngSeeds() {
     std::string head = file.substr(0, 8 + 25);
     std::string rest = file.substr(8 + 25);
     seed("png_load_fuzz", "text-time.png",
-         head + chunk("tEXt", std::string("Comment\0hi", 10)) + chunk("tIME", std::string("\x07\xea\x01\x02\x03\x04\x05", 7)) + rest);
+         head + chunk("tEXt", std::string("Comment\0hi", 10)) +
+             chunk("tIME", std::string("\x07\xea\x01\x02\x03\x04\x05", 7)) + rest);
     seed("png_load_fuzz", "bad-crc.png", head + chunkWithBadCrc("gAMA", be32(45455)) + rest);
     seed("png_load_fuzz", "no-iend.png", file.substr(0, file.size() - 12));
 }

@@ -28,8 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
         Image image = load(path);
         const std::uint64_t expected = std::uint64_t(image.width) * std::uint64_t(image.height) * 4;
-        if (image.width <= 0 || image.height <= 0 || image.channels != 4 || image.data.size() != expected)
-            std::abort();
+        if (image.width <= 0 || image.height <= 0 || image.channels != 4 || image.data.size() != expected) std::abort();
     } catch (const Error&) {
     }
     return 0;

@@ -25,8 +25,7 @@ using namespace stegdrop;
 
 namespace {
 
-void revealUnder(const fuzzing::Sandbox& box, const std::string& imagePath, std::string_view bytes,
-                 std::string key) {
+void revealUnder(const fuzzing::Sandbox& box, const std::string& imagePath, std::string_view bytes, std::string key) {
     setAppKey(key);
     std::string result;
     bool ok = false;

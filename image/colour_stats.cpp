@@ -79,8 +79,8 @@ Layout chooseLayout(const std::uint8_t* rgba, std::uint32_t width, std::uint32_t
     Layout layout;
     ColourTable& colours = layout.palette;
     bool coloured = false;
-    bool alpha = false;      // an alpha channel is needed
-    bool keyed = false;      // fully transparent pixels seen, all of keyRgb
+    bool alpha = false;  // an alpha channel is needed
+    bool keyed = false;  // fully transparent pixels seen, all of keyRgb
     std::uint8_t keyRgb[3] = {};
     int greyBits = 1;
     RgbSet opaqueSeen;

@@ -17,8 +17,8 @@ class ColourTable {
 public:
     static constexpr int kCapacity = 257;
     ColourTable();
-    int find(std::uint32_t colour) const;   // index, or -1
-    int add(std::uint32_t colour);          // index of a colour not yet in the table
+    int find(std::uint32_t colour) const;  // index, or -1
+    int add(std::uint32_t colour);         // index of a colour not yet in the table
     int size() const { return int(mColours.size()); }
     const std::vector<std::uint32_t>& colours() const { return mColours; }
 
@@ -30,10 +30,10 @@ private:
 };
 
 struct Layout {
-    int colourType = 6;   // 0 grey, 2 RGB, 3 palette, 4 grey + alpha, 6 RGBA
-    int bitDepth = 8;     // 1, 2, 4 or 8
-    ColourTable palette;  // palette images: the entries, in order
-    bool hasKey = false;  // grey or RGB image with one fully transparent colour
+    int colourType = 6;                  // 0 grey, 2 RGB, 3 palette, 4 grey + alpha, 6 RGBA
+    int bitDepth = 8;                    // 1, 2, 4 or 8
+    ColourTable palette;                 // palette images: the entries, in order
+    bool hasKey = false;                 // grey or RGB image with one fully transparent colour
     std::array<std::uint16_t, 3> key{};  // at bitDepth; grey in [0]
 };
 

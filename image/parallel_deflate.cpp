@@ -38,8 +38,8 @@ public:
                   std::vector<std::uint8_t>& out) {
         if (deflateReset(&mZ) != Z_OK) throw Error("ZlibError", "zlib: cannot reset deflate");
         // A reset restores the level's limits, so the tuning follows it.
-        if (mTuning && deflateTune(&mZ, mTuning->goodLength, mTuning->maxLazy, mTuning->niceLength,
-                                   mTuning->maxChain) != Z_OK)
+        if (mTuning &&
+            deflateTune(&mZ, mTuning->goodLength, mTuning->maxLazy, mTuning->niceLength, mTuning->maxChain) != Z_OK)
             throw Error("ZlibError", "zlib: cannot tune deflate");
         if (!before.empty()) {
             std::size_t size = std::min(before.size(), kWindowBytes);
@@ -121,9 +121,8 @@ void work(Shared& shared, std::size_t window, const BlockSource& source, const D
             std::size_t index;
             {
                 std::unique_lock lock(shared.mutex);
-                shared.workerWake.wait(lock, [&] {
-                    return shared.stop || shared.next >= count || shared.next < shared.written + window;
-                });
+                shared.workerWake.wait(
+                    lock, [&] { return shared.stop || shared.next >= count || shared.next < shared.written + window; });
                 if (shared.stop || shared.next >= count) return;
                 index = shared.next++;
             }
@@ -184,8 +183,7 @@ void deflateOnOneThread(std::size_t blockCount, const BlockSource& source, const
         before.clear();
         source(index, data, before);
         deflater.compress(data, before, index + 1 == blockCount, out);
-        adler = std::uint32_t(
-            adler32_combine(adler, adler32_z(1, data.data(), data.size()), z_off_t(data.size())));
+        adler = std::uint32_t(adler32_combine(adler, adler32_z(1, data.data(), data.size()), z_off_t(data.size())));
         sink(out.data(), out.size());
     }
     writeChecksum(adler, sink);

@@ -25,8 +25,8 @@ struct DeflateTuning {
 };
 
 struct DeflateSettings {
-    int level = 6;     // zlib level, 0 to 9
-    int strategy = 0;  // zlib strategy
+    int level = 6;                        // zlib level, 0 to 9
+    int strategy = 0;                     // zlib strategy
     std::optional<DeflateTuning> tuning;  // none: the level's own limits
 };
 

@@ -15,8 +15,8 @@ namespace {
 
 constexpr std::uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
 constexpr std::uint32_t kMaxChunkLength = 0x7FFFFFFF;
-constexpr std::uint32_t kMaxPngNumber = 0x7FFFFFFF;    // PNG four-byte numbers stop at 2^31 - 1
-constexpr std::uint64_t kMaxProfileSize = 64u << 20;    // an inflated iCCP profile
+constexpr std::uint32_t kMaxPngNumber = 0x7FFFFFFF;   // PNG four-byte numbers stop at 2^31 - 1
+constexpr std::uint64_t kMaxProfileSize = 64u << 20;  // an inflated iCCP profile
 constexpr std::size_t kScratchSize = 64 * 1024;
 
 constexpr std::uint32_t tag(const char (&name)[5]) {
@@ -24,12 +24,11 @@ constexpr std::uint32_t tag(const char (&name)[5]) {
            std::uint32_t(std::uint8_t(name[2])) << 8 | std::uint32_t(std::uint8_t(name[3]));
 }
 
-constexpr std::uint32_t IHDR = tag("IHDR"), PLTE = tag("PLTE"), IDAT = tag("IDAT"),
-                        IEND = tag("IEND"), tRNS = tag("tRNS"), bKGD = tag("bKGD"),
-                        cHRM = tag("cHRM"), gAMA = tag("gAMA"), hIST = tag("hIST"),
-                        iCCP = tag("iCCP"), pHYs = tag("pHYs"), sBIT = tag("sBIT"),
-                        sPLT = tag("sPLT"), sRGB = tag("sRGB"), tIME = tag("tIME"),
-                        acTL = tag("acTL"), fcTL = tag("fcTL"), fdAT = tag("fdAT");
+constexpr std::uint32_t IHDR = tag("IHDR"), PLTE = tag("PLTE"), IDAT = tag("IDAT"), IEND = tag("IEND"),
+                        tRNS = tag("tRNS"), bKGD = tag("bKGD"), cHRM = tag("cHRM"), gAMA = tag("gAMA"),
+                        hIST = tag("hIST"), iCCP = tag("iCCP"), pHYs = tag("pHYs"), sBIT = tag("sBIT"),
+                        sPLT = tag("sPLT"), sRGB = tag("sRGB"), tIME = tag("tIME"), acTL = tag("acTL"),
+                        fcTL = tag("fcTL"), fdAT = tag("fdAT");
 
 // A chunk type for messages: its four letters, or hex when they are not text.
 std::string typeName(std::uint32_t type) {
@@ -47,8 +46,7 @@ std::string typeName(std::uint32_t type) {
 }
 
 // Appends a whole chunk (length, type, data, CRC) to `out`.
-void appendChunk(std::vector<std::uint8_t>& out, std::uint32_t type, const std::uint8_t* data,
-                 std::uint32_t size) {
+void appendChunk(std::vector<std::uint8_t>& out, std::uint32_t type, const std::uint8_t* data, std::uint32_t size) {
     appendBe32(out, size);
     std::size_t typeAt = out.size();
     appendBe32(out, type);
@@ -115,13 +113,11 @@ public:
             if (produced > 0) sink(mOut.data(), produced);
             if (status == Z_STREAM_END) {
                 mFinished = true;
-                if (mStream.avail_in > 0)
-                    throw PNGError(mWhat + ": data after the end of the compressed stream");
+                if (mStream.avail_in > 0) throw PNGError(mWhat + ": data after the end of the compressed stream");
                 return;
             }
             if (status == Z_BUF_ERROR && mStream.avail_in == 0) return;
-            if (status != Z_OK)
-                throw PNGError(mWhat + ": " + (mStream.msg ? mStream.msg : "invalid compressed data"));
+            if (status != Z_OK) throw PNGError(mWhat + ": " + (mStream.msg ? mStream.msg : "invalid compressed data"));
             if (mStream.avail_in == 0 && mStream.avail_out > 0) return;
         }
     }
@@ -161,10 +157,14 @@ RowPlan planRows(const Header& header, std::uint64_t width, std::uint64_t height
 
 int samplesPerPixel(int colourType) {
     switch (colourType) {
-        case 2: return 3;
-        case 4: return 2;
-        case 6: return 4;
-        default: return 1;
+    case 2:
+        return 3;
+    case 4:
+        return 2;
+    case 6:
+        return 4;
+    default:
+        return 1;
     }
 }
 
@@ -213,15 +213,14 @@ struct Animation {
         }
 
         void finish() const {
-            if (!inflater.finished() || produced != plan.total)
-                throw PNGError(name() + ": not enough image data");
+            if (!inflater.finished() || produced != plan.total) throw PNGError(name() + ": not enough image data");
         }
     };
 
-    std::uint32_t frameCount = 0;     // announced by acTL
-    std::uint32_t framesSeen = 0;     // fcTL chunks so far
-    std::uint32_t nextSequence = 0;   // fcTL and fdAT share one sequence
-    std::optional<Frame> frame;       // the frame whose fdAT chunks come next
+    std::uint32_t frameCount = 0;    // announced by acTL
+    std::uint32_t framesSeen = 0;    // fcTL chunks so far
+    std::uint32_t nextSequence = 0;  // fcTL and fdAT share one sequence
+    std::optional<Frame> frame;      // the frame whose fdAT chunks come next
 
     void checkSequence(std::uint32_t number, const char* chunk) {
         if (number != nextSequence)
@@ -355,11 +354,19 @@ void ChunkStream::readHead() {
     // libpng starts with signature, IHDR, PLTE and this first IDAT's header.
     mPending.assign(kSignature, kSignature + 8);
     const Header& h = mInfo.header;
-    std::uint8_t ihdr[13] = {std::uint8_t(h.width >> 24),  std::uint8_t(h.width >> 16),
-                             std::uint8_t(h.width >> 8),   std::uint8_t(h.width),
-                             std::uint8_t(h.height >> 24), std::uint8_t(h.height >> 16),
-                             std::uint8_t(h.height >> 8),  std::uint8_t(h.height),
-                             h.bitDepth, h.colourType, 0, 0, h.interlace};
+    std::uint8_t ihdr[13] = {std::uint8_t(h.width >> 24),
+                             std::uint8_t(h.width >> 16),
+                             std::uint8_t(h.width >> 8),
+                             std::uint8_t(h.width),
+                             std::uint8_t(h.height >> 24),
+                             std::uint8_t(h.height >> 16),
+                             std::uint8_t(h.height >> 8),
+                             std::uint8_t(h.height),
+                             h.bitDepth,
+                             h.colourType,
+                             0,
+                             0,
+                             h.interlace};
     appendChunk(mPending, IHDR, ihdr, 13);
     if (h.colourType == 3) appendChunk(mPending, PLTE, mInfo.palette.data(), std::uint32_t(mInfo.paletteSize * 3));
     mPendingPos = 0;
@@ -376,15 +383,21 @@ void ChunkStream::queueBlockStart(bool first) {
     const bool last = d.served + size == d.rowBytes;
     const auto length = std::uint32_t((first ? 2 : 0) + 5 + size + (last ? 4 : 0));
     const auto n = std::uint16_t(size);
-    std::uint8_t head[15] = {std::uint8_t(length >> 24), std::uint8_t(length >> 16), std::uint8_t(length >> 8),
-                             std::uint8_t(length), 'I', 'D', 'A', 'T'};
+    std::uint8_t head[15] = {std::uint8_t(length >> 24),
+                             std::uint8_t(length >> 16),
+                             std::uint8_t(length >> 8),
+                             std::uint8_t(length),
+                             'I',
+                             'D',
+                             'A',
+                             'T'};
     std::size_t at = 8;
     if (first) {
         head[at++] = 0x78;
         head[at++] = 0x01;
     }
-    for (std::uint8_t byte : {std::uint8_t(last ? 1 : 0), std::uint8_t(n), std::uint8_t(n >> 8), std::uint8_t(~n),
-                              std::uint8_t(~n >> 8)})
+    for (std::uint8_t byte :
+         {std::uint8_t(last ? 1 : 0), std::uint8_t(n), std::uint8_t(n >> 8), std::uint8_t(~n), std::uint8_t(~n >> 8)})
         head[at++] = byte;
     mPending.insert(mPending.end(), head, head + at);
     d.blockLeft = size;
@@ -399,9 +412,26 @@ void ChunkStream::queueAfterBlock() {
     std::size_t size = 4;
     if (last) {
         const std::uint32_t adler = d.inflater.adler();
-        const std::uint8_t rest[20] = {std::uint8_t(adler >> 24), std::uint8_t(adler >> 16), std::uint8_t(adler >> 8),
-                                       std::uint8_t(adler), 0, 0, 0, 0, 0, 0, 0, 0, 'I', 'E', 'N', 'D',
-                                       0xAE, 0x42, 0x60, 0x82};
+        const std::uint8_t rest[20] = {std::uint8_t(adler >> 24),
+                                       std::uint8_t(adler >> 16),
+                                       std::uint8_t(adler >> 8),
+                                       std::uint8_t(adler),
+                                       0,
+                                       0,
+                                       0,
+                                       0,
+                                       0,
+                                       0,
+                                       0,
+                                       0,
+                                       'I',
+                                       'E',
+                                       'N',
+                                       'D',
+                                       0xAE,
+                                       0x42,
+                                       0x60,
+                                       0x82};
         std::memcpy(tail, rest, sizeof rest);
         size = sizeof rest;
     }
@@ -508,43 +538,64 @@ void ChunkStream::readTail() {
 void ChunkStream::handleChunk() {
     const std::uint8_t* d = mSmall.data();
     switch (mType) {
-        case IHDR: fail("IHDR: duplicate chunk");
-        case PLTE: handlePalette(); break;
-        case tRNS: handleTransparency(); break;
-        case bKGD: handleBackground(); break;
-        case sBIT: handleSignificantBits(); break;
-        case iCCP: handleIccProfile(); break;
-        case sPLT: handleSuggestedPalette(); break;
-        case tIME: handleTime(); break;
-        case acTL: handleAnimationControl(); break;
-        case fcTL: handleFrameControl(); break;
-        case fdAT: handleFrameData(); break;
-        case cHRM:
-            readFixedBody(32);
-            for (int i = 0; i < 8; ++i)
-                if (be32(d + 4 * i) > kMaxPngNumber) fail("cHRM: value out of range");
-            break;
-        case gAMA:
-            readFixedBody(4);
-            if (be32(d) == 0 || be32(d) > kMaxPngNumber) fail("gAMA: invalid gamma " + std::to_string(be32(d)));
-            break;
-        case hIST:
-            if (!mSeenPalette) fail("hIST: no PLTE before it");
-            readFixedBody(2 * std::size_t(mInfo.paletteSize));
-            break;
-        case pHYs:
-            readFixedBody(9);
-            if (be32(d) > kMaxPngNumber || be32(d + 4) > kMaxPngNumber) fail("pHYs: value out of range");
-            if (d[8] > 1) fail("pHYs: invalid unit " + std::to_string(d[8]));
-            break;
-        case sRGB:
-            readFixedBody(1);
-            if (d[0] > 3) fail("sRGB: invalid rendering intent " + std::to_string(d[0]));
-            break;
-        default:
-            skipBody();
-            endChunk();
-            break;
+    case IHDR:
+        fail("IHDR: duplicate chunk");
+    case PLTE:
+        handlePalette();
+        break;
+    case tRNS:
+        handleTransparency();
+        break;
+    case bKGD:
+        handleBackground();
+        break;
+    case sBIT:
+        handleSignificantBits();
+        break;
+    case iCCP:
+        handleIccProfile();
+        break;
+    case sPLT:
+        handleSuggestedPalette();
+        break;
+    case tIME:
+        handleTime();
+        break;
+    case acTL:
+        handleAnimationControl();
+        break;
+    case fcTL:
+        handleFrameControl();
+        break;
+    case fdAT:
+        handleFrameData();
+        break;
+    case cHRM:
+        readFixedBody(32);
+        for (int i = 0; i < 8; ++i)
+            if (be32(d + 4 * i) > kMaxPngNumber) fail("cHRM: value out of range");
+        break;
+    case gAMA:
+        readFixedBody(4);
+        if (be32(d) == 0 || be32(d) > kMaxPngNumber) fail("gAMA: invalid gamma " + std::to_string(be32(d)));
+        break;
+    case hIST:
+        if (!mSeenPalette) fail("hIST: no PLTE before it");
+        readFixedBody(2 * std::size_t(mInfo.paletteSize));
+        break;
+    case pHYs:
+        readFixedBody(9);
+        if (be32(d) > kMaxPngNumber || be32(d + 4) > kMaxPngNumber) fail("pHYs: value out of range");
+        if (d[8] > 1) fail("pHYs: invalid unit " + std::to_string(d[8]));
+        break;
+    case sRGB:
+        readFixedBody(1);
+        if (d[0] > 3) fail("sRGB: invalid rendering intent " + std::to_string(d[0]));
+        break;
+    default:
+        skipBody();
+        endChunk();
+        break;
     }
 }
 
@@ -562,12 +613,19 @@ void ChunkStream::handleHeader() {
     h.interlace = d[12];
     bool depthOk = false;
     switch (h.colourType) {
-        case 0: depthOk = h.bitDepth == 1 || h.bitDepth == 2 || h.bitDepth == 4 || h.bitDepth == 8 || h.bitDepth == 16; break;
-        case 3: depthOk = h.bitDepth == 1 || h.bitDepth == 2 || h.bitDepth == 4 || h.bitDepth == 8; break;
-        case 2:
-        case 4:
-        case 6: depthOk = h.bitDepth == 8 || h.bitDepth == 16; break;
-        default: fail("IHDR: invalid colour type " + std::to_string(h.colourType));
+    case 0:
+        depthOk = h.bitDepth == 1 || h.bitDepth == 2 || h.bitDepth == 4 || h.bitDepth == 8 || h.bitDepth == 16;
+        break;
+    case 3:
+        depthOk = h.bitDepth == 1 || h.bitDepth == 2 || h.bitDepth == 4 || h.bitDepth == 8;
+        break;
+    case 2:
+    case 4:
+    case 6:
+        depthOk = h.bitDepth == 8 || h.bitDepth == 16;
+        break;
+    default:
+        fail("IHDR: invalid colour type " + std::to_string(h.colourType));
     }
     if (!depthOk)
         fail("IHDR: invalid bit depth " + std::to_string(h.bitDepth) + " for colour type " +
@@ -593,27 +651,27 @@ void ChunkStream::handleTransparency() {
     mSeenTransparency = true;
     const std::uint8_t* d = mSmall.data();
     switch (mInfo.header.colourType) {
-        case 3: {
-            if (!mSeenPalette) fail("tRNS: no PLTE before it");
-            std::size_t size = readSmallBody(256);
-            if (size > std::size_t(mInfo.paletteSize))
-                fail("tRNS: " + std::to_string(size) + " entries for a palette of " +
-                     std::to_string(mInfo.paletteSize));
-            std::memcpy(mInfo.alpha.data(), d, size);
-            mInfo.alphaCount = int(size);
-            break;
-        }
-        case 0:
-            readFixedBody(2);
-            mInfo.key[0] = be16(d);
-            mInfo.hasKey = true;
-            break;
-        case 2:
-            readFixedBody(6);
-            mInfo.key = {be16(d), be16(d + 2), be16(d + 4)};
-            mInfo.hasKey = true;
-            break;
-        default: fail("tRNS: not allowed in an image with an alpha channel");
+    case 3: {
+        if (!mSeenPalette) fail("tRNS: no PLTE before it");
+        std::size_t size = readSmallBody(256);
+        if (size > std::size_t(mInfo.paletteSize))
+            fail("tRNS: " + std::to_string(size) + " entries for a palette of " + std::to_string(mInfo.paletteSize));
+        std::memcpy(mInfo.alpha.data(), d, size);
+        mInfo.alphaCount = int(size);
+        break;
+    }
+    case 0:
+        readFixedBody(2);
+        mInfo.key[0] = be16(d);
+        mInfo.hasKey = true;
+        break;
+    case 2:
+        readFixedBody(6);
+        mInfo.key = {be16(d), be16(d + 2), be16(d + 4)};
+        mInfo.hasKey = true;
+        break;
+    default:
+        fail("tRNS: not allowed in an image with an alpha channel");
     }
 }
 
@@ -622,21 +680,21 @@ void ChunkStream::handleBackground() {
     const std::uint8_t* d = mSmall.data();
     std::uint32_t limit = h.bitDepth == 16 ? 0x10000 : 1u << h.bitDepth;
     switch (h.colourType) {
-        case 3:
-            if (!mSeenPalette) fail("bKGD: no PLTE before it");
-            readFixedBody(1);
-            if (d[0] >= mInfo.paletteSize) fail("bKGD: palette index " + std::to_string(d[0]) + " out of range");
-            break;
-        case 0:
-        case 4:
-            readFixedBody(2);
-            if (be16(d) >= limit) fail("bKGD: grey value out of range");
-            break;
-        default:
-            readFixedBody(6);
-            for (int i = 0; i < 3; ++i)
-                if (be16(d + 2 * i) >= limit) fail("bKGD: colour value out of range");
-            break;
+    case 3:
+        if (!mSeenPalette) fail("bKGD: no PLTE before it");
+        readFixedBody(1);
+        if (d[0] >= mInfo.paletteSize) fail("bKGD: palette index " + std::to_string(d[0]) + " out of range");
+        break;
+    case 0:
+    case 4:
+        readFixedBody(2);
+        if (be16(d) >= limit) fail("bKGD: grey value out of range");
+        break;
+    default:
+        readFixedBody(6);
+        for (int i = 0; i < 3; ++i)
+            if (be16(d + 2 * i) >= limit) fail("bKGD: colour value out of range");
+        break;
     }
 }
 
@@ -736,8 +794,7 @@ void ChunkStream::handleFrameControl() {
     a.checkSequence(be32(d), "fcTL");
     std::uint32_t width = be32(d + 4), height = be32(d + 8), x = be32(d + 12), y = be32(d + 16);
     const Header& h = mInfo.header;
-    if (width == 0 || height == 0 || width > kMaxPngNumber || height > kMaxPngNumber)
-        fail("fcTL: invalid frame size");
+    if (width == 0 || height == 0 || width > kMaxPngNumber || height > kMaxPngNumber) fail("fcTL: invalid frame size");
     if (std::uint64_t(x) + width > h.width || std::uint64_t(y) + height > h.height)
         fail("fcTL: frame outside the image");
     if (d[24] > 2) fail("fcTL: invalid dispose operation " + std::to_string(d[24]));

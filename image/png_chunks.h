@@ -40,12 +40,12 @@ std::uint64_t rowBytes(const Header& header, std::uint64_t width);
 // into RGBA.
 struct PixelInfo {
     Header header;
-    int paletteSize = 0;                       // PLTE entries
+    int paletteSize = 0;  // PLTE entries
     std::array<std::uint8_t, 256 * 3> palette{};
-    int alphaCount = 0;                        // tRNS entries (palette images)
+    int alphaCount = 0;  // tRNS entries (palette images)
     std::array<std::uint8_t, 256> alpha{};
-    bool hasKey = false;                       // tRNS of a grey or RGB image
-    std::array<std::uint16_t, 3> key{};        // grey in [0]; red, green, blue
+    bool hasKey = false;                 // tRNS of a grey or RGB image
+    std::array<std::uint16_t, 3> key{};  // grey in [0]; red, green, blue
 };
 
 struct Animation;

@@ -13,8 +13,7 @@ namespace stegdrop::png {
 namespace {
 
 void put(std::FILE* file, const void* bytes, std::size_t size) {
-    if (std::fwrite(bytes, 1, size, file) != size)
-        throw IOError(std::string("write failed: ") + std::strerror(errno));
+    if (std::fwrite(bytes, 1, size, file) != size) throw IOError(std::string("write failed: ") + std::strerror(errno));
 }
 
 }  // namespace
@@ -56,7 +55,8 @@ void writeImageData(std::FILE* file, const RowSource& source, const DeflateSetti
     put(file, bytes, 4);
     const off_t end = ftello(file);
     putBe32(bytes, std::uint32_t(length));
-    if (end < 0 || fseeko(file, start, SEEK_SET) != 0) throw IOError(std::string("seek failed: ") + std::strerror(errno));
+    if (end < 0 || fseeko(file, start, SEEK_SET) != 0)
+        throw IOError(std::string("seek failed: ") + std::strerror(errno));
     put(file, bytes, 4);
     if (fseeko(file, end, SEEK_SET) != 0) throw IOError(std::string("seek failed: ") + std::strerror(errno));
 

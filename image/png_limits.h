@@ -20,9 +20,9 @@ inline void liftLibpngSizeLimits(png_structp png) { png_set_user_limits(png, 0x7
 inline void checkImageBytes(std::uint32_t width, std::uint32_t height) {
     const std::uint64_t bytes = std::uint64_t(width) * height * 4;
     if (bytes > kMaxImageBytes)
-        throw PNGError("image too large: " + std::to_string(width) + " x " + std::to_string(height) +
-                       " pixels need " + std::to_string(bytes) + " bytes as RGBA, the limit is " +
-                       std::to_string(kMaxImageBytes) + " bytes");
+        throw PNGError("image too large: " + std::to_string(width) + " x " + std::to_string(height) + " pixels need " +
+                       std::to_string(bytes) + " bytes as RGBA, the limit is " + std::to_string(kMaxImageBytes) +
+                       " bytes");
 }
 
 }  // namespace stegdrop::png

@@ -63,64 +63,63 @@ inline void put(std::uint8_t* dst, unsigned r, unsigned g, unsigned b, unsigned 
 
 // Converts `count` stored pixels to RGBA, writing them `step` bytes apart
 // (4 for a whole row, more for an interlaced pass).
-void convertRow(const Converter& c, const std::uint8_t* src, std::uint32_t count, std::uint8_t* dst,
-                std::size_t step) {
+void convertRow(const Converter& c, const std::uint8_t* src, std::uint32_t count, std::uint8_t* dst, std::size_t step) {
     const bool wide = c.bitDepth == 16;
     switch (c.colourType) {
-        case 0:
-            if (c.bitDepth < 8) {
-                unsigned scale = 255 / ((1u << c.bitDepth) - 1);
-                for (std::uint32_t i = 0; i < count; ++i, dst += step) {
-                    unsigned v = packedSample(src, i, c.bitDepth);
-                    put(dst, v * scale, v * scale, v * scale, c.hasKey && v == c.key[0] ? 0 : 255);
-                }
+    case 0:
+        if (c.bitDepth < 8) {
+            unsigned scale = 255 / ((1u << c.bitDepth) - 1);
+            for (std::uint32_t i = 0; i < count; ++i, dst += step) {
+                unsigned v = packedSample(src, i, c.bitDepth);
+                put(dst, v * scale, v * scale, v * scale, c.hasKey && v == c.key[0] ? 0 : 255);
+            }
+        } else {
+            for (std::uint32_t i = 0; i < count; ++i, dst += step) {
+                const std::uint8_t* s = src + (wide ? 2 * i : i);
+                unsigned v = wide ? unsigned(s[0] << 8 | s[1]) : s[0];
+                put(dst, s[0], s[0], s[0], c.hasKey && v == c.key[0] ? 0 : 255);
+            }
+        }
+        break;
+    case 2:
+        for (std::uint32_t i = 0; i < count; ++i, dst += step) {
+            if (wide) {
+                const std::uint8_t* s = src + 6 * i;
+                bool clear = c.hasKey && unsigned(s[0] << 8 | s[1]) == c.key[0] &&
+                             unsigned(s[2] << 8 | s[3]) == c.key[1] && unsigned(s[4] << 8 | s[5]) == c.key[2];
+                put(dst, s[0], s[2], s[4], clear ? 0 : 255);
             } else {
-                for (std::uint32_t i = 0; i < count; ++i, dst += step) {
-                    const std::uint8_t* s = src + (wide ? 2 * i : i);
-                    unsigned v = wide ? unsigned(s[0] << 8 | s[1]) : s[0];
-                    put(dst, s[0], s[0], s[0], c.hasKey && v == c.key[0] ? 0 : 255);
-                }
+                const std::uint8_t* s = src + 3 * i;
+                bool clear = c.hasKey && s[0] == c.key[0] && s[1] == c.key[1] && s[2] == c.key[2];
+                put(dst, s[0], s[1], s[2], clear ? 0 : 255);
             }
+        }
+        break;
+    case 3:
+        for (std::uint32_t i = 0; i < count; ++i, dst += step) {
+            unsigned index = c.bitDepth == 8 ? src[i] : packedSample(src, i, c.bitDepth);
+            std::memcpy(dst, c.palette[index], 4);
+        }
+        break;
+    case 4:
+        for (std::uint32_t i = 0; i < count; ++i, dst += step) {
+            const std::uint8_t* s = src + (wide ? 4 * i : 2 * i);
+            put(dst, s[0], s[0], s[0], wide ? s[2] : s[1]);
+        }
+        break;
+    default:  // 6, RGBA
+        if (!wide && step == 4) {
+            std::memcpy(dst, src, std::size_t(count) * 4);
             break;
-        case 2:
-            for (std::uint32_t i = 0; i < count; ++i, dst += step) {
-                if (wide) {
-                    const std::uint8_t* s = src + 6 * i;
-                    bool clear = c.hasKey && unsigned(s[0] << 8 | s[1]) == c.key[0] &&
-                                 unsigned(s[2] << 8 | s[3]) == c.key[1] && unsigned(s[4] << 8 | s[5]) == c.key[2];
-                    put(dst, s[0], s[2], s[4], clear ? 0 : 255);
-                } else {
-                    const std::uint8_t* s = src + 3 * i;
-                    bool clear = c.hasKey && s[0] == c.key[0] && s[1] == c.key[1] && s[2] == c.key[2];
-                    put(dst, s[0], s[1], s[2], clear ? 0 : 255);
-                }
-            }
-            break;
-        case 3:
-            for (std::uint32_t i = 0; i < count; ++i, dst += step) {
-                unsigned index = c.bitDepth == 8 ? src[i] : packedSample(src, i, c.bitDepth);
-                std::memcpy(dst, c.palette[index], 4);
-            }
-            break;
-        case 4:
-            for (std::uint32_t i = 0; i < count; ++i, dst += step) {
-                const std::uint8_t* s = src + (wide ? 4 * i : 2 * i);
-                put(dst, s[0], s[0], s[0], wide ? s[2] : s[1]);
-            }
-            break;
-        default:  // 6, RGBA
-            if (!wide && step == 4) {
-                std::memcpy(dst, src, std::size_t(count) * 4);
-                break;
-            }
-            for (std::uint32_t i = 0; i < count; ++i, dst += step) {
-                const std::uint8_t* s = src + (wide ? 8 * i : 4 * i);
-                if (wide)
-                    put(dst, s[0], s[2], s[4], s[6]);
-                else
-                    std::memcpy(dst, s, 4);
-            }
-            break;
+        }
+        for (std::uint32_t i = 0; i < count; ++i, dst += step) {
+            const std::uint8_t* s = src + (wide ? 8 * i : 4 * i);
+            if (wide)
+                put(dst, s[0], s[2], s[4], s[6]);
+            else
+                std::memcpy(dst, s, 4);
+        }
+        break;
     }
 }
 
@@ -130,9 +129,9 @@ struct DecodeJob {
     png::ChunkStream* stream;
     const Converter* converter;
     png::Header header;
-    std::uint8_t* pixels;  // width * height * 4 bytes, or null when rows go to sink
-    std::uint8_t* row;     // one stored row
-    std::uint8_t* rgbaRow; // one RGBA row, when rows go to sink
+    std::uint8_t* pixels;   // width * height * 4 bytes, or null when rows go to sink
+    std::uint8_t* row;      // one stored row
+    std::uint8_t* rgbaRow;  // one RGBA row, when rows go to sink
     const RowSink* sink;
     char message[256];
 };
@@ -240,11 +239,11 @@ Image decode(std::FILE* file, std::uint64_t fileSize, const std::string& path, c
     // the samples its header promises is refused before the pixels are
     // allocated: a few hundred bytes must not cost a gigabyte.
     const std::uint64_t sampleBytes =
-        (std::uint64_t(header.width) * header.height * png::samplesPerPixel(header.colourType) * header.bitDepth + 7) / 8;
+        (std::uint64_t(header.width) * header.height * png::samplesPerPixel(header.colourType) * header.bitDepth + 7) /
+        8;
     if (sampleBytes / kMaxDeflateRatio > fileSize)
-        throw PNGError("image data too short: " + std::to_string(header.width) + " x " +
-                       std::to_string(header.height) + " pixels cannot fit in a file of " + std::to_string(fileSize) +
-                       " bytes");
+        throw PNGError("image data too short: " + std::to_string(header.width) + " x " + std::to_string(header.height) +
+                       " pixels cannot fit in a file of " + std::to_string(fileSize) + " bytes");
 
     Image image;
     std::vector<std::uint8_t> row, rgbaRow;
@@ -261,8 +260,8 @@ Image decode(std::FILE* file, std::uint64_t fileSize, const std::string& path, c
                        std::to_string(header.height) + " image");
     }
 
-    DecodeJob job{&stream, &converter, header, image.data.data(), row.data(), rgbaRow.data(),
-                  byRows ? sink : nullptr, {}};
+    DecodeJob job{&stream, &converter, header, image.data.data(), row.data(), rgbaRow.data(), byRows ? sink : nullptr,
+                  {}};
     ReadStruct reader(&job);
     if (!runDecoder(reader.png, reader.info, job)) throw PNGError(job.message);
     stream.readTail();

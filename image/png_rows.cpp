@@ -18,48 +18,48 @@ void packRow(const RowSource& source, std::uint32_t y, std::uint8_t* out) {
     const std::uint8_t* p = source.pixels + std::size_t(y) * source.width * 4;
     const std::uint32_t w = source.width;
     switch (layout.colourType) {
-        case 6:
-            std::memcpy(out, p, std::size_t(w) * 4);
-            break;
-        case 2:
-            for (std::uint32_t x = 0; x < w; ++x, p += 4, out += 3) {
-                out[0] = p[0];
-                out[1] = p[1];
-                out[2] = p[2];
-            }
-            break;
-        case 4:
-            for (std::uint32_t x = 0; x < w; ++x, p += 4, out += 2) {
-                out[0] = p[0];
-                out[1] = p[3];
-            }
-            break;
-        case 0:
-            if (layout.bitDepth == 8) {
-                for (std::uint32_t x = 0; x < w; ++x, p += 4) out[x] = p[0];
-            } else {
-                unsigned scale = 255 / ((1u << layout.bitDepth) - 1);
-                std::memset(out, 0, (std::size_t(w) * layout.bitDepth + 7) / 8);
-                for (std::uint32_t x = 0; x < w; ++x, p += 4) packSample(out, x, layout.bitDepth, p[0] / scale);
-            }
-            break;
-        default: {  // 3, palette
-            if (layout.bitDepth < 8) std::memset(out, 0, (std::size_t(w) * layout.bitDepth + 7) / 8);
-            std::uint32_t previous = 0;
-            int index = -1;
-            for (std::uint32_t x = 0; x < w; ++x, p += 4) {
-                std::uint32_t colour = packColour(p);
-                if (index < 0 || colour != previous) {
-                    previous = colour;
-                    index = layout.palette.find(colour);
-                }
-                if (layout.bitDepth == 8)
-                    out[x] = std::uint8_t(index);
-                else
-                    packSample(out, x, layout.bitDepth, unsigned(index));
-            }
-            break;
+    case 6:
+        std::memcpy(out, p, std::size_t(w) * 4);
+        break;
+    case 2:
+        for (std::uint32_t x = 0; x < w; ++x, p += 4, out += 3) {
+            out[0] = p[0];
+            out[1] = p[1];
+            out[2] = p[2];
         }
+        break;
+    case 4:
+        for (std::uint32_t x = 0; x < w; ++x, p += 4, out += 2) {
+            out[0] = p[0];
+            out[1] = p[3];
+        }
+        break;
+    case 0:
+        if (layout.bitDepth == 8) {
+            for (std::uint32_t x = 0; x < w; ++x, p += 4) out[x] = p[0];
+        } else {
+            unsigned scale = 255 / ((1u << layout.bitDepth) - 1);
+            std::memset(out, 0, (std::size_t(w) * layout.bitDepth + 7) / 8);
+            for (std::uint32_t x = 0; x < w; ++x, p += 4) packSample(out, x, layout.bitDepth, p[0] / scale);
+        }
+        break;
+    default: {  // 3, palette
+        if (layout.bitDepth < 8) std::memset(out, 0, (std::size_t(w) * layout.bitDepth + 7) / 8);
+        std::uint32_t previous = 0;
+        int index = -1;
+        for (std::uint32_t x = 0; x < w; ++x, p += 4) {
+            std::uint32_t colour = packColour(p);
+            if (index < 0 || colour != previous) {
+                previous = colour;
+                index = layout.palette.find(colour);
+            }
+            if (layout.bitDepth == 8)
+                out[x] = std::uint8_t(index);
+            else
+                packSample(out, x, layout.bitDepth, unsigned(index));
+        }
+        break;
+    }
     }
 }
 
@@ -67,10 +67,14 @@ void packRow(const RowSource& source, std::uint32_t y, std::uint8_t* out) {
 std::size_t filterDistance(const Layout& layout) {
     if (layout.bitDepth < 8) return 1;
     switch (layout.colourType) {
-        case 6: return 4;
-        case 2: return 3;
-        case 4: return 2;
-        default: return 1;
+    case 6:
+        return 4;
+    case 2:
+        return 3;
+    case 4:
+        return 2;
+    default:
+        return 1;
     }
 }
 
@@ -85,26 +89,25 @@ inline std::uint8_t paeth(int a, int b, int c) {
 void applyFilter(int type, const std::uint8_t* cur, const std::uint8_t* prev, std::size_t n, std::size_t bpp,
                  std::uint8_t* out) {
     switch (type) {
-        case 0:
-            std::memcpy(out, cur, n);
-            break;
-        case 1:
-            for (std::size_t i = 0; i < bpp && i < n; ++i) out[i] = cur[i];
-            for (std::size_t i = bpp; i < n; ++i) out[i] = std::uint8_t(cur[i] - cur[i - bpp]);
-            break;
-        case 2:
-            for (std::size_t i = 0; i < n; ++i) out[i] = std::uint8_t(cur[i] - prev[i]);
-            break;
-        case 3:
-            for (std::size_t i = 0; i < bpp && i < n; ++i) out[i] = std::uint8_t(cur[i] - (prev[i] >> 1));
-            for (std::size_t i = bpp; i < n; ++i)
-                out[i] = std::uint8_t(cur[i] - ((unsigned(cur[i - bpp]) + prev[i]) >> 1));
-            break;
-        default:
-            for (std::size_t i = 0; i < bpp && i < n; ++i) out[i] = std::uint8_t(cur[i] - prev[i]);
-            for (std::size_t i = bpp; i < n; ++i)
-                out[i] = std::uint8_t(cur[i] - paeth(cur[i - bpp], prev[i], prev[i - bpp]));
-            break;
+    case 0:
+        std::memcpy(out, cur, n);
+        break;
+    case 1:
+        for (std::size_t i = 0; i < bpp && i < n; ++i) out[i] = cur[i];
+        for (std::size_t i = bpp; i < n; ++i) out[i] = std::uint8_t(cur[i] - cur[i - bpp]);
+        break;
+    case 2:
+        for (std::size_t i = 0; i < n; ++i) out[i] = std::uint8_t(cur[i] - prev[i]);
+        break;
+    case 3:
+        for (std::size_t i = 0; i < bpp && i < n; ++i) out[i] = std::uint8_t(cur[i] - (prev[i] >> 1));
+        for (std::size_t i = bpp; i < n; ++i) out[i] = std::uint8_t(cur[i] - ((unsigned(cur[i - bpp]) + prev[i]) >> 1));
+        break;
+    default:
+        for (std::size_t i = 0; i < bpp && i < n; ++i) out[i] = std::uint8_t(cur[i] - prev[i]);
+        for (std::size_t i = bpp; i < n; ++i)
+            out[i] = std::uint8_t(cur[i] - paeth(cur[i - bpp], prev[i], prev[i - bpp]));
+        break;
     }
 }
 

@@ -65,8 +65,7 @@ bool runEncoder(png_structp png, png_infop info, EncodeJob& job) {
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     if (layout.colourType == 3) {
         png_set_PLTE(png, info, job.palette, job.paletteSize);
-        if (job.paletteAlphaCount > 0)
-            png_set_tRNS(png, info, job.paletteAlpha, job.paletteAlphaCount, nullptr);
+        if (job.paletteAlphaCount > 0) png_set_tRNS(png, info, job.paletteAlpha, job.paletteAlphaCount, nullptr);
     } else if (layout.hasKey) {
         png_color_16 key{};
         key.gray = layout.key[0];
@@ -104,8 +103,8 @@ void encodeToFile(const Image& image, const PngWriteSettings& settings) {
     const std::uint64_t needed = std::uint64_t(width) * height * 4;
     if (image.data.size() < needed)
         throw PNGError("image data too short: " + std::to_string(image.data.size()) + " bytes for " +
-                       std::to_string(width) + " x " + std::to_string(height) + " pixels, " +
-                       std::to_string(needed) + " needed");
+                       std::to_string(width) + " x " + std::to_string(height) + " pixels, " + std::to_string(needed) +
+                       " needed");
 
     const png::Layout layout = png::chooseLayout(image.data.data(), width, height);
     png_color palette[256] = {};
@@ -129,7 +128,8 @@ void encodeToFile(const Image& image, const PngWriteSettings& settings) {
         if (!runEncoder(writer.png, writer.info, job)) throw PNGError(job.message);
     }
     const png::RowSource rows{image.data.data(), width, height, &layout, settings.adaptiveFilters};
-    png::writeImageData(out.stream(), rows, DeflateSettings{settings.level, settings.strategy, settings.tuning}, settings.threads);
+    png::writeImageData(out.stream(), rows, DeflateSettings{settings.level, settings.strategy, settings.tuning},
+                        settings.threads);
     if (!out.commit()) throw IOError("cannot write: " + image.filePath);
 }
 

@@ -10,9 +10,9 @@
 namespace platform {
 
 struct Export {
-    const char* name;     // null for a function exported by ordinal only
+    const char* name;  // null for a function exported by ordinal only
     FARPROC address;
-    WORD ordinal = 0;     // 0: not exported by ordinal
+    WORD ordinal = 0;  // 0: not exported by ordinal
 };
 
 // Casts any API function to the FARPROC stored in an export table. The step

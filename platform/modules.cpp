@@ -26,9 +26,9 @@ void registerRichEditClass();
 namespace {
 
 struct Library {
-    const char* name;                       // base name, lower case, no ".dll"
+    const char* name;  // base name, lower case, no ".dll"
     std::span<const Export> (*exports)();
-    bool alwaysLoaded;                      // mapped into every process
+    bool alwaysLoaded;  // mapped into every process
     void (*onFirstLoad)();
     int loadCount = 0;
 };
@@ -98,8 +98,8 @@ HMODULE loadModule(LPCWSTR fileName, DWORD flags) {
         return nullptr;
     }
     const std::string path = narrow(wideView(fileName));
-    const bool asData = (flags & (LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_DATAFILE_EXCLUSIVE |
-                                  LOAD_LIBRARY_AS_IMAGE_RESOURCE)) != 0;
+    const bool asData =
+        (flags & (LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_DATAFILE_EXCLUSIVE | LOAD_LIBRARY_AS_IMAGE_RESOURCE)) != 0;
     void (*firstLoad)() = nullptr;
     HMODULE result = nullptr;
     {

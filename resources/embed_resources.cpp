@@ -59,8 +59,8 @@ bool splitIcon(const Bytes& ico, std::vector<Resource>& resources) {
         const std::uint32_t offset = get32(ico, entry + 12);
         if (offset > ico.size() || size > ico.size() - offset) return false;
         const int id = static_cast<int>(i + 1);
-        resources.push_back({3, id, "icon" + std::to_string(id),
-                             Bytes(ico.begin() + offset, ico.begin() + offset + size)});
+        resources.push_back(
+            {3, id, "icon" + std::to_string(id), Bytes(ico.begin() + offset, ico.begin() + offset + size)});
         // GRPICONDIRENTRY: the first 12 bytes as in the file, then the id.
         group.insert(group.end(), ico.begin() + entry, ico.begin() + entry + 12);
         put16(group, id);

@@ -77,7 +77,9 @@ std::vector<std::uint8_t> render(int size) {
                 }
             std::uint8_t* out = &pixels[(static_cast<std::size_t>(py) * size + px) * 4];
             const double n = kSamples * kSamples;
-            auto byte = [](double value) { return static_cast<std::uint8_t>(std::lround(std::clamp(value, 0.0, 1.0) * 255)); };
+            auto byte = [](double value) {
+                return static_cast<std::uint8_t>(std::lround(std::clamp(value, 0.0, 1.0) * 255));
+            };
             out[0] = a > 0 ? byte(r / a) : 0;
             out[1] = a > 0 ? byte(g / a) : 0;
             out[2] = a > 0 ? byte(b / a) : 0;
@@ -131,12 +133,12 @@ std::vector<std::uint8_t> encodePng(const std::vector<std::uint8_t>& rgba, int s
 
 std::vector<std::uint8_t> encodeDib(const std::vector<std::uint8_t>& rgba, int size) {
     std::vector<std::uint8_t> dib;
-    put32(dib, 40);            // BITMAPINFOHEADER size
-    put32(dib, size);          // width
-    put32(dib, size * 2);      // height: colour and mask
-    put16(dib, 1);             // planes
-    put16(dib, 32);            // bits per pixel
-    put32(dib, 0);             // BI_RGB
+    put32(dib, 40);        // BITMAPINFOHEADER size
+    put32(dib, size);      // width
+    put32(dib, size * 2);  // height: colour and mask
+    put16(dib, 1);         // planes
+    put16(dib, 32);        // bits per pixel
+    put32(dib, 0);         // BI_RGB
     const int maskStride = ((size + 31) / 32) * 4;
     put32(dib, size * size * 4 + maskStride * size);
     for (int i = 0; i < 4; ++i) put32(dib, 0);
@@ -190,10 +192,10 @@ int main(int argc, char** argv) {
         const int size = kSizes[i];
         ico.push_back(size >= 256 ? 0 : size);  // 0 means 256
         ico.push_back(size >= 256 ? 0 : size);
-        ico.push_back(0);   // colour count
-        ico.push_back(0);   // reserved
-        put16(ico, 1);      // planes
-        put16(ico, 32);     // bits per pixel
+        ico.push_back(0);  // colour count
+        ico.push_back(0);  // reserved
+        put16(ico, 1);     // planes
+        put16(ico, 32);    // bits per pixel
         put32(ico, static_cast<std::uint32_t>(images[i].size()));
         put32(ico, offset);
         offset += static_cast<std::uint32_t>(images[i].size());

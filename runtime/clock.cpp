@@ -8,7 +8,7 @@ namespace {
 
 TimeOfDay systemLocalTime() {
     std::time_t now = std::time(nullptr);
-    std::tm local {};
+    std::tm local{};
 #ifdef _WIN32
     localtime_s(&local, &now);
 #else
@@ -34,8 +34,6 @@ TimeOfDay timeOfDayNow() { return clockSource()(); }
 
 std::string clockNow() { return formatClock(timeOfDayNow()); }
 
-void setClockSource(std::function<TimeOfDay()> source) {
-    clockSource() = source ? std::move(source) : systemLocalTime;
-}
+void setClockSource(std::function<TimeOfDay()> source) { clockSource() = source ? std::move(source) : systemLocalTime; }
 
 }  // namespace stegdrop

@@ -16,7 +16,7 @@ FileStamp fromStat(const struct stat& info) {
     stamp.modifiedNanoseconds = info.st_mtim.tv_nsec;
     stamp.changedSeconds = info.st_ctim.tv_sec;
     stamp.changedNanoseconds = info.st_ctim.tv_nsec;
-    timespec now {};
+    timespec now{};
     clock_gettime(CLOCK_REALTIME, &now);
     const std::int64_t nowNs = std::int64_t(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
     const std::int64_t changedNs = stamp.changedSeconds * 1'000'000'000 + stamp.changedNanoseconds;

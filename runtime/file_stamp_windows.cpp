@@ -19,8 +19,8 @@ constexpr std::int64_t kTicksPerSecond = 10'000'000;
 std::int64_t ticksOf(LARGE_INTEGER time) { return time.QuadPart; }
 
 std::optional<FileStamp> stampOfHandle(HANDLE handle) {
-    BY_HANDLE_FILE_INFORMATION identity {};
-    FILE_BASIC_INFO times {};
+    BY_HANDLE_FILE_INFORMATION identity{};
+    FILE_BASIC_INFO times{};
     if (!GetFileInformationByHandle(handle, &identity) ||
         !GetFileInformationByHandleEx(handle, FileBasicInfo, &times, sizeof times))
         return std::nullopt;
@@ -34,7 +34,7 @@ std::optional<FileStamp> stampOfHandle(HANDLE handle) {
     stamp.modifiedNanoseconds = modified % kTicksPerSecond * 100;
     stamp.changedSeconds = changed / kTicksPerSecond;
     stamp.changedNanoseconds = changed % kTicksPerSecond * 100;
-    FILETIME nowTime {};
+    FILETIME nowTime{};
     GetSystemTimeAsFileTime(&nowTime);
     const std::int64_t now = (std::int64_t(nowTime.dwHighDateTime) << 32) | nowTime.dwLowDateTime;
     stamp.settled = (changed + kSettledAfterNanoseconds / 100) <= now;

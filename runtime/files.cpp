@@ -48,8 +48,7 @@ std::string readFile(const std::string& path) {
 
 void writeFile(const std::string& path, std::string_view bytes) {
     ReplacingFile out(path);
-    if (!bytes.empty() &&
-        std::fwrite(bytes.data(), 1, bytes.size(), out.stream()) != bytes.size())
+    if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), out.stream()) != bytes.size())
         throw IOError("cannot write: " + path);
     if (!out.commit()) throw IOError("cannot write: " + path);
 }

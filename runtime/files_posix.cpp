@@ -62,8 +62,7 @@ FilePtr openRegularFile(const std::string& path, std::uint64_t& size, std::strin
 
 std::uint64_t fileSize(const std::string& path) {
     struct stat info {};
-    if (stat(path.c_str(), &info) != 0)
-        throw OSError(std::string(std::strerror(errno)) + ": " + path);
+    if (stat(path.c_str(), &info) != 0) throw OSError(std::string(std::strerror(errno)) + ": " + path);
     return S_ISDIR(info.st_mode) ? 0 : static_cast<std::uint64_t>(info.st_size);
 }
 

@@ -48,9 +48,9 @@ std::string systemMessage(DWORD code) {
         break;
     }
     wchar_t* buffer = nullptr;
-    DWORD length = FormatMessageW(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-        code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+    DWORD length =
+        FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                       nullptr, code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
     if (length == 0) return "error " + std::to_string(code);
     std::u16string text(buffer, buffer + length);
     LocalFree(buffer);
@@ -82,7 +82,7 @@ FilePtr openRegularFile(const std::string& path, std::uint64_t& size, std::strin
         return nullptr;
     }
     HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream.get())));
-    LARGE_INTEGER length {};
+    LARGE_INTEGER length{};
     if (GetFileType(handle) != FILE_TYPE_DISK) {
         problem = "is not a regular file";
         return nullptr;
@@ -99,7 +99,7 @@ std::uint64_t fileSize(const std::string& path) {
     // FindFirstFileW takes * and ? as wildcards and would answer with the
     // size of some other file; no Windows file name holds them.
     if (path.find_first_of("*?") != std::string::npos) throw OSError(systemMessage(ERROR_INVALID_NAME) + ": " + path);
-    WIN32_FIND_DATAW entry {};
+    WIN32_FIND_DATAW entry{};
     HANDLE search = FindFirstFileW(widePath(path).c_str(), &entry);
     if (search == INVALID_HANDLE_VALUE) throw OSError(systemMessage(GetLastError()) + ": " + path);
     FindClose(search);
@@ -155,8 +155,7 @@ bool ReplacingFile::commit() {
     ok = (std::fclose(mStream) == 0) && ok;
     mStream = nullptr;
     if (ok)
-        ok = MoveFileExW(widePath(mTemporaryPath).c_str(), widePath(mTarget).c_str(),
-                         MOVEFILE_REPLACE_EXISTING) != 0;
+        ok = MoveFileExW(widePath(mTemporaryPath).c_str(), widePath(mTarget).c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
     if (!ok) DeleteFileW(widePath(mTemporaryPath).c_str());
     mTemporaryPath.clear();
     return ok;

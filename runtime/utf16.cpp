@@ -53,8 +53,7 @@ std::u16string utf8ToUtf16(std::string_view text) {
         // The lead byte keeps 7, 5, 4 or 3 payload bits; continuations 6 each.
         static constexpr unsigned char kLeadMask[] = {0, 0x7F, 0x1F, 0x0F, 0x07};
         char32_t cp = lead & kLeadMask[length];
-        for (std::size_t k = 1; k < length; ++k)
-            cp = (cp << 6) | (static_cast<unsigned char>(text[pos + k]) & 0x3F);
+        for (std::size_t k = 1; k < length; ++k) cp = (cp << 6) | (static_cast<unsigned char>(text[pos + k]) & 0x3F);
         pos += length;
 
         if (cp >= 0x110000 || isSurrogate(cp)) {
@@ -75,8 +74,8 @@ std::string utf16ToUtf8(std::u16string_view text) {
     out.reserve(text.size());
     for (std::size_t pos = 0; pos < text.size(); ++pos) {
         char32_t unit = text[pos];
-        if (unit >= 0xD800 && unit <= 0xDBFF && pos + 1 < text.size() &&
-            text[pos + 1] >= 0xDC00 && text[pos + 1] <= 0xDFFF) {
+        if (unit >= 0xD800 && unit <= 0xDBFF && pos + 1 < text.size() && text[pos + 1] >= 0xDC00 &&
+            text[pos + 1] <= 0xDFFF) {
             char32_t low = text[++pos];
             appendUtf8(out, 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00));
         } else if (isSurrogate(unit)) {

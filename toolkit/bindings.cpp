@@ -22,8 +22,7 @@ struct LoadedLibrary {
     HMODULE handle = nullptr;
 };
 
-LoadedLibrary libraries[] = {{"gdi32"}, {"user32"}, {"shell32"}, {"comctl32"},
-                             {"ole32"}, {"kernel32"}, {"gdiplus"}};
+LoadedLibrary libraries[] = {{"gdi32"}, {"user32"}, {"shell32"}, {"comctl32"}, {"ole32"}, {"kernel32"}, {"gdiplus"}};
 
 }  // namespace
 

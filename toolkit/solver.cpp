@@ -166,36 +166,36 @@ std::pair<Row, Tag> Solver::buildRow(const Constraint& constraint) {
     Tag tag;
     const double strength = constraint.strength();
     switch (constraint.op()) {
-        case OP_LE:
-        case OP_GE: {
-            double k = constraint.op() == OP_LE ? 1.0 : -1.0;
-            Symbol slack = newSymbol(SymbolKind::Slack);
-            tag.marker = slack;
-            row.insert(slack, k);
-            if (strength < kRequired) {
-                Symbol error = newSymbol(SymbolKind::Error);
-                tag.other = error;
-                row.insert(error, -k);
-                objective.insert(error, strength);
-            }
-            break;
+    case OP_LE:
+    case OP_GE: {
+        double k = constraint.op() == OP_LE ? 1.0 : -1.0;
+        Symbol slack = newSymbol(SymbolKind::Slack);
+        tag.marker = slack;
+        row.insert(slack, k);
+        if (strength < kRequired) {
+            Symbol error = newSymbol(SymbolKind::Error);
+            tag.other = error;
+            row.insert(error, -k);
+            objective.insert(error, strength);
         }
-        case OP_EQ:
-            if (strength < kRequired) {
-                Symbol errorPlus = newSymbol(SymbolKind::Error);
-                Symbol errorMinus = newSymbol(SymbolKind::Error);
-                tag.marker = errorPlus;
-                tag.other = errorMinus;
-                row.insert(errorPlus, -1.0);
-                row.insert(errorMinus, 1.0);
-                objective.insert(errorPlus, strength);
-                objective.insert(errorMinus, strength);
-            } else {
-                Symbol dummy = newSymbol(SymbolKind::Dummy);
-                tag.marker = dummy;
-                row.insert(dummy, 1.0);
-            }
-            break;
+        break;
+    }
+    case OP_EQ:
+        if (strength < kRequired) {
+            Symbol errorPlus = newSymbol(SymbolKind::Error);
+            Symbol errorMinus = newSymbol(SymbolKind::Error);
+            tag.marker = errorPlus;
+            tag.other = errorMinus;
+            row.insert(errorPlus, -1.0);
+            row.insert(errorMinus, 1.0);
+            objective.insert(errorPlus, strength);
+            objective.insert(errorMinus, strength);
+        } else {
+            Symbol dummy = newSymbol(SymbolKind::Dummy);
+            tag.marker = dummy;
+            row.insert(dummy, 1.0);
+        }
+        break;
     }
 
     if (row.constant < 0.0) row.negate();
@@ -222,8 +222,8 @@ void Solver::addConstraint(const Constraint& constraint) {
     Symbol subject = pickSubject(row, tag);
 
     if (subject == kInvalidSymbol) {
-        bool onlyDummies = std::all_of(row.cells.begin(), row.cells.end(),
-                                       [](const auto& cell) { return isDummy(cell.key); });
+        bool onlyDummies =
+            std::all_of(row.cells.begin(), row.cells.end(), [](const auto& cell) { return isDummy(cell.key); });
         if (onlyDummies) {
             // Only other required equalities are left: the constraint is
             // either implied by them (constant 0) or contradicts them.

@@ -112,8 +112,7 @@ public:
         const std::size_t mask = mSlots.size() - 1;
         for (std::size_t here = (hole + 1) & mask; mSlots[here].key != 0; here = (here + 1) & mask) {
             std::size_t home = mSlots[here].key & mask;
-            bool homeAfterHole = hole < here ? (hole < home && home <= here)
-                                             : (hole < home || home <= here);
+            bool homeAfterHole = hole < here ? (hole < home && home <= here) : (hole < home || home <= here);
             if (!homeAfterHole) {
                 mSlots[hole] = std::move(mSlots[here]);
                 mSlots[here] = Slot{};
@@ -183,9 +182,7 @@ private:
         return slot;
     }
 
-    bool mustGrow() const {
-        return mCount * 3 > mSlots.size() * 2 || mSlots.size() - mCount < 4;
-    }
+    bool mustGrow() const { return mCount * 3 > mSlots.size() * 2 || mSlots.size() - mCount < 4; }
 
     std::size_t insertNew(Symbol key, V value) {
         assert(key != 0 && "symbol 0 marks an empty slot");

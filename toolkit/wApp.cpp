@@ -117,8 +117,7 @@ WPARAM messageLoop(wWindow* modal) {
         if ((got == 0 || msg.message == wMsgLoopCheck) && endsLoop(msg, modal)) break;
 
         const HWND root = GetAncestor(msg.hwnd, GA_ROOT);
-        if (root != nullptr && !application.mWindowTable.contains(root) && IsDialogMessageW(root, &msg) != 0)
-            continue;
+        if (root != nullptr && !application.mWindowTable.contains(root) && IsDialogMessageW(root, &msg) != 0) continue;
         if (application.mAccelExists && translateAccelerator(msg)) continue;
 
         TranslateMessage(&msg);

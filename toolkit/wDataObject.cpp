@@ -244,10 +244,9 @@ HRESULT STDMETHODCALLTYPE ownAdvise(IDataObject*, FORMATETC*, DWORD, IAdviseSink
 HRESULT STDMETHODCALLTYPE ownUnadvise(IDataObject*, DWORD) { return OLE_E_ADVISENOTSUPPORTED; }
 HRESULT STDMETHODCALLTYPE ownEnumAdvise(IDataObject*, IEnumSTATDATA**) { return OLE_E_ADVISENOTSUPPORTED; }
 
-constexpr IDataObjectVtbl kOwnDataTable{ownQueryInterface, ownAddRef,         ownRelease,  ownGetData,
-                                        ownGetDataHere,    ownQueryGetData,   ownCanonicalFormat,
-                                        ownSetData,        ownEnumFormats,    ownAdvise,   ownUnadvise,
-                                        ownEnumAdvise};
+constexpr IDataObjectVtbl kOwnDataTable{ownQueryInterface, ownAddRef,       ownRelease,         ownGetData,
+                                        ownGetDataHere,    ownQueryGetData, ownCanonicalFormat, ownSetData,
+                                        ownEnumFormats,    ownAdvise,       ownUnadvise,        ownEnumAdvise};
 
 IDataObject* newOwnData() { return reinterpret_cast<IDataObject*>(new OwnData{&kOwnDataTable, 1, {}}); }
 
@@ -376,8 +375,8 @@ bool wDataObject::isFiles() const {
     if (FAILED(mObj->lpVtbl->QueryGetData(mObj, &wanted))) return false;
     STGMEDIUM medium{};
     if (FAILED(mObj->lpVtbl->GetData(mObj, &wanted, &medium))) return false;
-    const bool files = medium.tymed == TYMED_HGLOBAL &&
-                       DragQueryFileW(static_cast<HDROP>(medium.hGlobal), kAllFiles, nullptr, 0) > 0;
+    const bool files =
+        medium.tymed == TYMED_HGLOBAL && DragQueryFileW(static_cast<HDROP>(medium.hGlobal), kAllFiles, nullptr, 0) > 0;
     ReleaseStgMedium(&medium);
     return files;
 }
@@ -492,8 +491,8 @@ HRESULT setDropTarget(wWindow& window, bool enable) {
     if (!enable) return S_OK;
 
     // The window's reference: given back (not deleted) when the window lets go.
-    auto* target = new wDropTarget{nullptr, {queryInterface, addRef, release, dragEnter, dragOver, dragLeave, drop},
-                                   &window, DROPEFFECT_NONE, 1};
+    auto* target = new wDropTarget{
+        nullptr, {queryInterface, addRef, release, dragEnter, dragOver, dragLeave, drop}, &window, DROPEFFECT_NONE, 1};
     target->lpVtbl = &target->vtbl;
     window.mDropTarget = std::shared_ptr<wDropTarget>(target, [](wDropTarget* held) {
         held->self = nullptr;

@@ -14,10 +14,10 @@ public:
     explicit wError(const std::string& message) : Error("wError", message) {}
 };
 
-#define TOOLKIT_CREATION_ERROR(Type, Kind)                                      \
-    class Type : public stegdrop::Error {                                      \
-    public:                                                                     \
-        Type() : Error(#Type, Kind " creation failed") {}                      \
+#define TOOLKIT_CREATION_ERROR(Type, Kind)                \
+    class Type : public stegdrop::Error {                 \
+    public:                                               \
+        Type() : Error(#Type, Kind " creation failed") {} \
     };
 
 TOOLKIT_CREATION_ERROR(wFontError, "wFont")

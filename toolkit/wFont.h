@@ -15,10 +15,10 @@ public:
     // A NaN point size keeps the system font's height; family 0 keeps its
     // pitch and family; encoding 1 (DEFAULT_CHARSET) keeps its character
     // set; an empty face name keeps its face. Raises wFontError.
-    static std::shared_ptr<wFont> create(double pointSize = std::numeric_limits<double>::quiet_NaN(),
-                                         int family = 0, int weight = FW_NORMAL, bool italic = false,
-                                         bool underline = false, bool strikeout = false,
-                                         const std::string& faceName = "", int encoding = DEFAULT_CHARSET);
+    static std::shared_ptr<wFont> create(double pointSize = std::numeric_limits<double>::quiet_NaN(), int family = 0,
+                                         int weight = FW_NORMAL, bool italic = false, bool underline = false,
+                                         bool strikeout = false, const std::string& faceName = "",
+                                         int encoding = DEFAULT_CHARSET);
 
     // The same parameters with underline set as given (a new font).
     std::shared_ptr<wFont> withUnderline(bool underline) const;

@@ -106,9 +106,8 @@ std::shared_ptr<wIconImage> wIconImage::fromResource(const std::string& source, 
         if (index < -0xFFFF) throw wIconImageError();
         group = static_cast<WORD>(-index);
     }
-    const LPCWSTR groupName = std::holds_alternative<WORD>(group)
-                                  ? resourceId(std::get<WORD>(group))
-                                  : std::get<std::u16string>(group).c_str();
+    const LPCWSTR groupName = std::holds_alternative<WORD>(group) ? resourceId(std::get<WORD>(group))
+                                                                  : std::get<std::u16string>(group).c_str();
 
     const LPBYTE directory = resourceBytes(module.handle, groupName, groupType, nullptr);
     if (directory == nullptr) throw wIconImageError();

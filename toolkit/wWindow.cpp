@@ -44,12 +44,19 @@ wWindow& rootOf(wWindow& window) {
 // Scroll codes SB_LINEUP ... SB_ENDSCROLL as six event kinds.
 int scrollKind(WORD code) {
     switch (code) {
-        case 0: return 0;         // line up / left
-        case 1: return 1;         // line down / right
-        case 2: return 2;         // page up / left
-        case 3: return 3;         // page down / right
-        case 4: case 5: return 4; // thumb position / track
-        default: return 5;        // top, bottom, end of scroll
+    case 0:
+        return 0;  // line up / left
+    case 1:
+        return 1;  // line down / right
+    case 2:
+        return 2;  // page up / left
+    case 3:
+        return 3;  // page down / right
+    case 4:
+    case 5:
+        return 4;  // thumb position / track
+    default:
+        return 5;  // top, bottom, end of scroll
     }
 }
 
@@ -64,8 +71,8 @@ wAcceleratorTable::~wAcceleratorTable() {
 HACCEL wAcceleratorTable::handle() {
     if (mModified) {
         if (mHandle != nullptr) DestroyAcceleratorTable(mHandle);
-        mHandle = mEntries.empty() ? nullptr
-                                   : CreateAcceleratorTableW(mEntries.data(), static_cast<int>(mEntries.size()));
+        mHandle =
+            mEntries.empty() ? nullptr : CreateAcceleratorTableW(mEntries.data(), static_cast<int>(mEntries.size()));
         mModified = false;
     }
     return mHandle;
@@ -81,8 +88,8 @@ wWindow::~wWindow() {
 }
 
 void wWindow::initWindow(wWindow* parent, int id, std::string_view title, int x, int y, int width, int height,
-                         DWORD style, DWORD exStyle, wColor background, wColor foreground,
-                         std::string_view className, wWindow* owner, bool registerClass) {
+                         DWORD style, DWORD exStyle, wColor background, wColor foreground, std::string_view className,
+                         wWindow* owner, bool registerClass) {
     wApp& application = app();
     mCursor = defaultCursor();
     mParent = parent;
@@ -143,9 +150,9 @@ void wWindow::initWindow(wWindow* parent, int id, std::string_view title, int x,
         }
     }
 
-    mHwnd = CreateWindowExW(exStyle, wide(name).c_str(), wide(title).c_str(), style, x, y,
-                            width == wDefault ? 0 : width, height == wDefault ? 0 : height, parentOrOwner,
-                            idAsMenu(id), application.mInstance, this);
+    mHwnd =
+        CreateWindowExW(exStyle, wide(name).c_str(), wide(title).c_str(), style, x, y, width == wDefault ? 0 : width,
+                        height == wDefault ? 0 : height, parentOrOwner, idAsMenu(id), application.mInstance, this);
     if (mHwnd == nullptr) {
         // Nothing else refers to the hidden owner: it would be left behind.
         if (mDummyParent != nullptr) DestroyWindow(mDummyParent);
@@ -226,18 +233,18 @@ void wWindow::makeToolkitConnections(bool ownClass) {
     connectSystem(self, WM_MOUSELEAVE, [&self](wEvent&) { self.mMouseInWindow = false; });
     connectSystem(self, WM_SIZE, [&self](wEvent& event) {
         switch (event.mWparam) {
-            case SIZE_MINIMIZED:
-                raiseEvent(self, wEventMinimize, event.mWparam, event.mLparam);
-                break;
-            case SIZE_MAXIMIZED:
-                raiseEvent(self, wEventMaximize, event.mWparam, event.mLparam);
-                if (!self.destroyed()) raiseEvent(self, wEventSize, event.mWparam, event.mLparam);
-                break;
-            case SIZE_RESTORED:
-                raiseEvent(self, wEventSize, event.mWparam, event.mLparam);
-                break;
-            default:
-                break;
+        case SIZE_MINIMIZED:
+            raiseEvent(self, wEventMinimize, event.mWparam, event.mLparam);
+            break;
+        case SIZE_MAXIMIZED:
+            raiseEvent(self, wEventMaximize, event.mWparam, event.mLparam);
+            if (!self.destroyed()) raiseEvent(self, wEventSize, event.mWparam, event.mLparam);
+            break;
+        case SIZE_RESTORED:
+            raiseEvent(self, wEventSize, event.mWparam, event.mLparam);
+            break;
+        default:
+            break;
         }
     });
     connectSystem(self, WM_DESTROY, [&self](wEvent&) {
@@ -533,15 +540,15 @@ std::shared_ptr<wPanel> wPanel::create(wWindow& parent, int id, int x, int y, in
                                        DWORD exStyle, wColor background, wColor foreground,
                                        std::string_view className) {
     std::shared_ptr<wPanel> panel(new wPanel);
-    panel->initWindow(&parent, id, "", x, y, width, height, style, exStyle, background, foreground, className,
-                      nullptr, true);
+    panel->initWindow(&parent, id, "", x, y, width, height, style, exStyle, background, foreground, className, nullptr,
+                      true);
     return panel;
 }
 
 // ---- Native controls --------------------------------------------------------------------------
 
-void wControl::initControl(std::string_view nativeClass, wWindow& parent, int id, std::string_view label, int x,
-                           int y, int width, int height, DWORD style, DWORD exStyle) {
+void wControl::initControl(std::string_view nativeClass, wWindow& parent, int id, std::string_view label, int x, int y,
+                           int width, int height, DWORD style, DWORD exStyle) {
     initWindow(&parent, id, label, x, y, width, height, style | WS_CHILD, exStyle, parent.mBackgroundColor,
                parent.mForegroundColor, nativeClass, nullptr, false);
     const auto self = reinterpret_cast<UINT_PTR>(this);
@@ -599,8 +606,8 @@ std::shared_ptr<wStaticText> wStaticText::create(wWindow& parent, int id, std::s
     return text;
 }
 
-void wStaticText::initStaticText(wWindow& parent, int id, std::string_view label, int x, int y, int width,
-                                 int height, DWORD style, DWORD exStyle) {
+void wStaticText::initStaticText(wWindow& parent, int id, std::string_view label, int x, int y, int width, int height,
+                                 DWORD style, DWORD exStyle) {
     initControl("Static", parent, id, label, x, y, width, height, style | 0x50000100, exStyle);
     mFocusable = false;
     mWatchedParent = &parent;
@@ -629,9 +636,7 @@ LayoutSize wStaticText::bestSize() const {
     return {rect.right - rect.left + 2, rect.bottom - rect.top + 2};
 }
 
-LayoutSize wStaticText::defaultSize() const {
-    return {bestSize().width, mFont ? oneLineControlHeight(*mFont) : 0};
-}
+LayoutSize wStaticText::defaultSize() const { return {bestSize().width, mFont ? oneLineControlHeight(*mFont) : 0}; }
 
 // ---- Text control --------------------------------------------------------------------------------
 
@@ -646,8 +651,8 @@ bool richEditAvailable() {
 
 }  // namespace
 
-std::shared_ptr<wTextCtrl> wTextCtrl::create(wWindow& parent, int id, std::string_view value, int x, int y,
-                                             int width, int height, DWORD style, DWORD exStyle) {
+std::shared_ptr<wTextCtrl> wTextCtrl::create(wWindow& parent, int id, std::string_view value, int x, int y, int width,
+                                             int height, DWORD style, DWORD exStyle) {
     std::shared_ptr<wTextCtrl> control(new wTextCtrl);
     control->mRich = (exStyle & wExRichEdit) != 0 && richEditAvailable();
     exStyle &= ~wExRichEdit;
@@ -663,8 +668,8 @@ std::shared_ptr<wTextCtrl> wTextCtrl::create(wWindow& parent, int id, std::strin
     self.mCommandConn = connectSystem(parent, WM_COMMAND, [&self](wEvent& event) {
         if (reinterpret_cast<HWND>(event.mLparam) != self.mHwnd || self.mDisableTextEvent) return;
         const WORD code = HIWORD(event.mWparam);
-        if (code == 0x300) raiseEvent(self, wEventTextChange, event.mWparam, event.mLparam);   // EN_CHANGE
-        if (code == 0x400) raiseEvent(self, wEventTextUpdate, event.mWparam, event.mLparam);   // EN_UPDATE
+        if (code == 0x300) raiseEvent(self, wEventTextChange, event.mWparam, event.mLparam);  // EN_CHANGE
+        if (code == 0x400) raiseEvent(self, wEventTextUpdate, event.mWparam, event.mLparam);  // EN_UPDATE
     });
     return control;
 }
@@ -712,8 +717,7 @@ void wTextCtrl::setFont(std::shared_ptr<wFont> font) {
     format.dwMask = 0xE840003F;
     // Height in twips: points x 20; a font kept at the system's height has
     // its points from the pixel height.
-    const double points =
-        std::isnan(mFont->mPointSize) ? std::abs(logical.lfHeight) * 72.0 / dpi() : mFont->mPointSize;
+    const double points = std::isnan(mFont->mPointSize) ? std::abs(logical.lfHeight) * 72.0 / dpi() : mFont->mPointSize;
     format.yHeight = static_cast<LONG>(std::lround(points * 20));
     std::copy(std::begin(logical.lfFaceName), std::end(logical.lfFaceName), format.szFaceName);
     format.wWeight = static_cast<WORD>(logical.lfWeight);
@@ -728,8 +732,8 @@ void wTextCtrl::setFont(std::shared_ptr<wFont> font) {
 
 std::shared_ptr<wStatusBar> wStatusBar::create(wWindow& parent, int id, DWORD style) {
     std::shared_ptr<wStatusBar> bar(new wStatusBar);
-    bar->initControl("msctls_statusbar32", parent, id, "", wDefault, wDefault, wDefault, wDefault,
-                     style | 0x50000000, 0);
+    bar->initControl("msctls_statusbar32", parent, id, "", wDefault, wDefault, wDefault, wDefault, style | 0x50000000,
+                     0);
     wStatusBar& self = *bar;
     self.mFiledNumbers = 1;
     self.mWidths.fill(0);
@@ -783,8 +787,8 @@ int oneLineControlHeight(const wFont& font) {
     // A hidden combo box made for the measurement and destroyed after it: one
     // kept for the process would never be destroyed, and its control data
     // would outlive everything that points to it.
-    HWND combo = CreateWindowExW(0, u"ComboBox", nullptr, CBS_DROPDOWN, 0, 0, 0, 0, nullptr, nullptr,
-                                 app().mInstance, nullptr);
+    HWND combo =
+        CreateWindowExW(0, u"ComboBox", nullptr, CBS_DROPDOWN, 0, 0, 0, 0, nullptr, nullptr, app().mInstance, nullptr);
     SendMessageW(combo, WM_SETFONT, reinterpret_cast<WPARAM>(font.handle()), 0);
     const RECT rect = windowRect(combo);
     DestroyWindow(combo);

@@ -116,10 +116,10 @@ public:
     POINT mClientPos{wDefault, wDefault};
 };
 
-#define TOOLKIT_EVENT_KIND(Kind, Base)                                    \
-    class Kind : public Base {                                            \
-    public:                                                               \
-        const char* kindName() const override { return #Kind; }           \
+#define TOOLKIT_EVENT_KIND(Kind, Base)                          \
+    class Kind : public Base {                                  \
+    public:                                                     \
+        const char* kindName() const override { return #Kind; } \
     };
 
 TOOLKIT_EVENT_KIND(wMouseEvent, wEvent)
@@ -351,9 +351,9 @@ protected:
     // The creation every kind goes through. x, y, width and height take
     // wDefault, colours wNoColor. With `registerClass` a fresh numbered
     // class (className + 1, 2, ...) is registered. Raises wError.
-    void initWindow(wWindow* parent, int id, std::string_view title, int x, int y, int width, int height,
-                    DWORD style, DWORD exStyle, wColor background, wColor foreground, std::string_view className,
-                    wWindow* owner, bool registerClass);
+    void initWindow(wWindow* parent, int id, std::string_view title, int x, int y, int width, int height, DWORD style,
+                    DWORD exStyle, wColor background, wColor foreground, std::string_view className, wWindow* owner,
+                    bool registerClass);
 
     // The size used for a default width or height at creation.
     virtual LayoutSize defaultSize() const;
@@ -381,8 +381,8 @@ private:
 class wFrame : public wWindow {
 public:
     // A top-level window, created hidden; raises wError.
-    static std::shared_ptr<wFrame> create(wWindow* owner, std::string_view title, int x = wDefault,
-                                          int y = wDefault, int width = wDefault, int height = wDefault,
+    static std::shared_ptr<wFrame> create(wWindow* owner, std::string_view title, int x = wDefault, int y = wDefault,
+                                          int width = wDefault, int height = wDefault,
                                           DWORD style = WS_OVERLAPPEDWINDOW, DWORD exStyle = 0,
                                           std::string_view className = "wFrame");
 
@@ -411,8 +411,8 @@ class wPanel : public wWindow {
 public:
     static std::shared_ptr<wPanel> create(wWindow& parent, int id = 0, int x = wDefault, int y = wDefault,
                                           int width = wDefault, int height = wDefault, DWORD style = 0,
-                                          DWORD exStyle = 0, wColor background = wNoColor,
-                                          wColor foreground = wNoColor, std::string_view className = "wPanel");
+                                          DWORD exStyle = 0, wColor background = wNoColor, wColor foreground = wNoColor,
+                                          std::string_view className = "wPanel");
 
 protected:
     wPanel() = default;

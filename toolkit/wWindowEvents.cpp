@@ -161,8 +161,7 @@ std::unique_ptr<wEvent> makeEvent(wWindow& window, UINT msg, WPARAM wParam, LPAR
     event->mResult = 0;
     if (event->isCommand()) event->mId = LOWORD(wParam);
     const wApp& application = app();
-    event->mPropagationLevel =
-        isCommandNumber(msg) || application.mPropagationSet.contains(msg) ? 2147483647 : 0;
+    event->mPropagationLevel = isCommandNumber(msg) || application.mPropagationSet.contains(msg) ? 2147483647 : 0;
     GetKeyboardState(event->mKeyStatus.data());
     const DWORD position = GetMessagePos();
     event->mMousePos = POINT{coordinate(LOWORD(position)), coordinate(HIWORD(position))};

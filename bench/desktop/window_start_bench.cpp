@@ -33,8 +33,8 @@ public:
         int fds[2];
         if (pipe(fds) != 0) throw std::runtime_error("pipe");
         const std::string fd = std::to_string(fds[1]);
-        const char* argv[] = {"Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
-                              "-noreset", nullptr};
+        const char* argv[] = {"Xvfb",        "-displayfd", fd.c_str(), "-screen",  "0",
+                              "1024x768x24", "-nolisten",  "tcp",      "-noreset", nullptr};
         if (posix_spawnp(&mPid, "Xvfb", nullptr, nullptr, const_cast<char**>(argv), environ) != 0)
             throw std::runtime_error("cannot start Xvfb");
         close(fds[1]);
@@ -145,9 +145,13 @@ void startToFirstPaint(benchmark::State& state, const char* program, int x, int 
 
 const int registered = [] {
     benchmark::RegisterBenchmark("StartToFirstPaint/program", startToFirstPaint, STEGDROP_PROGRAM, 197, 20)
-        ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(10);
     benchmark::RegisterBenchmark("StartToFirstPaint/sample", startToFirstPaint, STEGDROP_SAMPLE, 100, 150)
-        ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(10);
     return 0;
 }();
 

@@ -18,8 +18,8 @@ namespace {
 
 using namespace stegdrop;
 
-constexpr std::size_t kPixels = 50'000'000;   // a 50-megapixel carrier
-constexpr std::size_t kCipherBytes = 10 << 20; // 10 MiB
+constexpr std::size_t kPixels = 50'000'000;     // a 50-megapixel carrier
+constexpr std::size_t kCipherBytes = 10 << 20;  // 10 MiB
 
 std::vector<std::uint8_t> noise(std::size_t size) {
     std::vector<std::uint8_t> bytes(size);

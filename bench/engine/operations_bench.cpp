@@ -71,8 +71,8 @@ void quiet(std::string_view) {}
 
 // peak_memory and peak_per_rgba for the run that `peak` watched.
 void reportPeak(benchmark::State& state, const bench::PeakMemory& peak) {
-    state.counters["peak_memory"] = benchmark::Counter(peak.bytes(), benchmark::Counter::kDefaults,
-                                                       benchmark::Counter::OneK::kIs1024);
+    state.counters["peak_memory"] =
+        benchmark::Counter(peak.bytes(), benchmark::Counter::kDefaults, benchmark::Counter::OneK::kIs1024);
     state.counters["peak_per_rgba"] = peak.bytes() / kRgbaBytes;
 }
 

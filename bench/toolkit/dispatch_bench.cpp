@@ -65,7 +65,8 @@ void send(benchmark::State& state, HWND hwnd, WNDPROC procedure) {
     const bool direct = state.range(0) == 1;
     WPARAM wParam = 0;
     for (auto _ : state) {
-        const LRESULT result = direct ? procedure(hwnd, kMessage, ++wParam, 0) : SendMessageW(hwnd, kMessage, ++wParam, 0);
+        const LRESULT result =
+            direct ? procedure(hwnd, kMessage, ++wParam, 0) : SendMessageW(hwnd, kMessage, ++wParam, 0);
         benchmark::DoNotOptimize(result);
     }
     state.SetItemsProcessed(state.iterations());
@@ -79,8 +80,8 @@ void BM_BareProcedure(benchmark::State& state) {
     windowClass.lpfnWndProc = bareProcedure;
     windowClass.lpszClassName = u"BenchBare";
     RegisterClassExW(&windowClass);
-    HWND hwnd = CreateWindowExW(0, u"BenchBare", u"", WS_OVERLAPPEDWINDOW, 0, 0, 400, 300, nullptr, nullptr,
-                                nullptr, nullptr);
+    HWND hwnd =
+        CreateWindowExW(0, u"BenchBare", u"", WS_OVERLAPPEDWINDOW, 0, 0, 400, 300, nullptr, nullptr, nullptr, nullptr);
     send(state, hwnd, bareProcedure);
     DestroyWindow(hwnd);
     platform::headless::reset();

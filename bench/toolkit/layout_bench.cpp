@@ -45,7 +45,7 @@ public:
 };
 
 struct RowsLayout {
-    BenchWindow panel{{0, 0, 800, kRows * kRowHeight}};
+    BenchWindow panel{{0, 0, 800, (kRows * kRowHeight)}};
     std::vector<std::unique_ptr<BenchWindow>> windows;
     Layout layout{&panel};
 };
@@ -62,7 +62,8 @@ std::unique_ptr<RowsLayout> buildRowsLayout() {
     for (int row = 0; row < kRows; ++row) {
         const LayoutVariables* previous = nullptr;
         for (int column = 0; column < kWindowsPerRow; ++column) {
-            rows->windows.push_back(std::make_unique<BenchWindow>(LayoutRect{0, row * kRowHeight, 60 + column * 20, kRowHeight}));
+            rows->windows.push_back(
+                std::make_unique<BenchWindow>(LayoutRect{0, row * kRowHeight, 60 + column * 20, kRowHeight}));
             BenchWindow& window = *rows->windows.back();
             layout.addWindow(window);
             const LayoutVariables& w = window.vars;

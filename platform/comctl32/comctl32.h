@@ -41,8 +41,8 @@ static_assert(sizeof(DLLVERSIONINFO) == 20);
 inline constexpr DWORD DLLVER_PLATFORM_WINDOWS = 1;
 inline constexpr DWORD DLLVER_PLATFORM_NT = 2;
 
-using SUBCLASSPROC = LRESULT(CALLBACK*)(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
-                                        UINT_PTR subclassId, DWORD_PTR referenceData);
+using SUBCLASSPROC = LRESULT(CALLBACK*)(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR subclassId,
+                                        DWORD_PTR referenceData);
 
 // Status bar (class "msctls_statusbar32").
 inline constexpr UINT SB_SETTEXTA = WM_USER + 1;

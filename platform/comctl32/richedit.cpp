@@ -46,10 +46,14 @@ std::u16string textWithLineBreaks(std::u16string_view text) {
 LOGFONTW richFont(const EditData& data) {
     LOGFONTW font = controlFont(data.font);
     const CHARFORMAT2W& f = data.format;
-    if (f.dwMask & CFM_SIZE) font.lfHeight = -static_cast<LONG>((static_cast<long long>(f.yHeight) * displayBackend().dpi() + 720) / 1440);
-    if ((f.dwMask & CFM_FACE) && f.szFaceName[0]) std::copy(std::begin(f.szFaceName), std::end(f.szFaceName), font.lfFaceName);
-    if (f.dwMask & CFM_WEIGHT) font.lfWeight = f.wWeight;
-    else if (f.dwMask & CFM_BOLD) font.lfWeight = (f.dwEffects & CFE_BOLD) ? FW_BOLD : FW_NORMAL;
+    if (f.dwMask & CFM_SIZE)
+        font.lfHeight = -static_cast<LONG>((static_cast<long long>(f.yHeight) * displayBackend().dpi() + 720) / 1440);
+    if ((f.dwMask & CFM_FACE) && f.szFaceName[0])
+        std::copy(std::begin(f.szFaceName), std::end(f.szFaceName), font.lfFaceName);
+    if (f.dwMask & CFM_WEIGHT)
+        font.lfWeight = f.wWeight;
+    else if (f.dwMask & CFM_BOLD)
+        font.lfWeight = (f.dwEffects & CFE_BOLD) ? FW_BOLD : FW_NORMAL;
     if (f.dwMask & CFM_ITALIC) font.lfItalic = (f.dwEffects & CFE_ITALIC) ? 1 : 0;
     if (f.dwMask & CFM_UNDERLINE) font.lfUnderline = (f.dwEffects & CFE_UNDERLINE) ? 1 : 0;
     if (f.dwMask & CFM_STRIKEOUT) font.lfStrikeOut = (f.dwEffects & CFE_STRIKEOUT) ? 1 : 0;
@@ -151,7 +155,8 @@ LRESULT CALLBACK richEditProcedure(HWND window, UINT message, WPARAM wParam, LPA
         out[count] = 0;
         return static_cast<LRESULT>(count);
     }
-    case WM_GETTEXTLENGTH: return static_cast<LRESULT>(textWithLineBreaks(editText(window)).size());
+    case WM_GETTEXTLENGTH:
+        return static_cast<LRESULT>(textWithLineBreaks(editText(window)).size());
     case EM_GETLINECOUNT: {
         const std::u16string text = editText(window);
         return 1 + std::count(text.begin(), text.end(), u'\r');
@@ -168,9 +173,12 @@ LRESULT CALLBACK richEditProcedure(HWND window, UINT message, WPARAM wParam, LPA
         data->eventMask = static_cast<DWORD>(lParam);
         return previous;
     }
-    case EM_GETEVENTMASK: return data->eventMask;
-    case EM_SETCHARFORMAT: return setCharFormat(window, *data, reinterpret_cast<const CHARFORMAT2W*>(lParam));
-    case EM_GETCHARFORMAT: return getCharFormat(*data, reinterpret_cast<CHARFORMAT2W*>(lParam));
+    case EM_GETEVENTMASK:
+        return data->eventMask;
+    case EM_SETCHARFORMAT:
+        return setCharFormat(window, *data, reinterpret_cast<const CHARFORMAT2W*>(lParam));
+    case EM_GETCHARFORMAT:
+        return getCharFormat(*data, reinterpret_cast<CHARFORMAT2W*>(lParam));
     case EM_SETBKGNDCOLOR: {
         COLORREF previous = data->systemBackground ? GetSysColor(COLOR_WINDOW) : data->background;
         data->systemBackground = wParam != 0;
@@ -178,16 +186,17 @@ LRESULT CALLBACK richEditProcedure(HWND window, UINT message, WPARAM wParam, LPA
         InvalidateRect(window, nullptr, TRUE);
         return static_cast<LRESULT>(previous);
     }
-    case EM_REQUESTRESIZE: requestResize(window, *data); return 0;
-    default: return editProcedure(window, message, wParam, lParam, true);
+    case EM_REQUESTRESIZE:
+        requestResize(window, *data);
+        return 0;
+    default:
+        return editProcedure(window, message, wParam, lParam, true);
     }
 }
 
 }  // namespace
 
-void registerRichEditClass() {
-    registerControlClass(u"RICHEDIT50W", richEditProcedure, IDC_IBEAM);
-}
+void registerRichEditClass() { registerControlClass(u"RICHEDIT50W", richEditProcedure, IDC_IBEAM); }
 
 }  // namespace platform
 

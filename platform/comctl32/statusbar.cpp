@@ -82,14 +82,13 @@ void paint(HWND window, HDC dc) {
     if (data->simple) {
         drawPart(client, data->simpleText);
     } else {
-        for (std::size_t part = 0; part < data->texts.size(); ++part) drawPart(partRect(window, *data, part), data->texts[part]);
+        for (std::size_t part = 0; part < data->texts.size(); ++part)
+            drawPart(partRect(window, *data, part), data->texts[part]);
     }
     DeleteObject(font);
 }
 
-LRESULT textResult(const std::u16string& text, WORD kind) {
-    return MAKELONG(static_cast<WORD>(text.size()), kind);
-}
+LRESULT textResult(const std::u16string& text, WORD kind) { return MAKELONG(static_cast<WORD>(text.size()), kind); }
 
 LRESULT CALLBACK statusProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_NCCREATE) {
@@ -104,14 +103,19 @@ LRESULT CALLBACK statusProcedure(HWND window, UINT message, WPARAM wParam, LPARA
     case WM_NCDESTROY:
         freeControlData<StatusData>(window);
         return 0;
-    case WM_CREATE: place(window); return 0;
-    case WM_SIZE: place(window); return 0;
+    case WM_CREATE:
+        place(window);
+        return 0;
+    case WM_SIZE:
+        place(window);
+        return 0;
     case WM_SETFONT:
         data->font = reinterpret_cast<HFONT>(wParam);
         place(window);
         if (LOWORD(static_cast<DWORD_PTR>(lParam))) InvalidateRect(window, nullptr, TRUE);
         return 0;
-    case WM_GETFONT: return reinterpret_cast<LRESULT>(data->font);
+    case WM_GETFONT:
+        return reinterpret_cast<LRESULT>(data->font);
     case WM_SETTEXT: {
         auto* text = reinterpret_cast<LPCWSTR>(lParam);
         data->texts[0] = text ? text : u"";
@@ -127,7 +131,8 @@ LRESULT CALLBACK statusProcedure(HWND window, UINT message, WPARAM wParam, LPARA
         out[count] = 0;
         return static_cast<LRESULT>(count);
     }
-    case WM_GETTEXTLENGTH: return static_cast<LRESULT>(data->texts[0].size());
+    case WM_GETTEXTLENGTH:
+        return static_cast<LRESULT>(data->texts[0].size());
     case SB_SETPARTS: {
         const auto count = static_cast<int>(wParam);
         auto* edges = reinterpret_cast<const int*>(lParam);
@@ -184,8 +189,11 @@ LRESULT CALLBACK statusProcedure(HWND window, UINT message, WPARAM wParam, LPARA
         *rect = partRect(window, *data, wParam);
         return TRUE;
     }
-    case SB_SETMINHEIGHT: data->minHeight = static_cast<int>(wParam); return 0;
-    case WM_ERASEBKGND: return 1;
+    case SB_SETMINHEIGHT:
+        data->minHeight = static_cast<int>(wParam);
+        return 0;
+    case WM_ERASEBKGND:
+        return 1;
     case WM_PAINT: {
         PAINTSTRUCT ps;
         HDC dc = BeginPaint(window, &ps);
@@ -193,14 +201,13 @@ LRESULT CALLBACK statusProcedure(HWND window, UINT message, WPARAM wParam, LPARA
         EndPaint(window, &ps);
         return 0;
     }
-    default: return DefWindowProcW(window, message, wParam, lParam);
+    default:
+        return DefWindowProcW(window, message, wParam, lParam);
     }
 }
 
 }  // namespace
 
-void registerStatusBarClass() {
-    registerControlClass(u"msctls_statusbar32", statusProcedure, IDC_ARROW);
-}
+void registerStatusBarClass() { registerControlClass(u"msctls_statusbar32", statusProcedure, IDC_ARROW); }
 
 }  // namespace platform

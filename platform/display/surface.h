@@ -14,8 +14,8 @@ namespace platform {
 // A window's client area inside its top-level window's client area.
 struct PaintTarget {
     HWND topLevel = nullptr;
-    POINT offset{};   // the window's client origin, in the top level's client coordinates
-    RECT clip{};      // what shows of it there: inside every ancestor's client area
+    POINT offset{};  // the window's client origin, in the top level's client coordinates
+    RECT clip{};     // what shows of it there: inside every ancestor's client area
     bool visible = false;
 };
 PaintTarget paintTargetOf(HWND window);

@@ -29,7 +29,9 @@ DWORD paletteColor(const BitmapObject& b, int index) {
     return 0xFF000000u;
 }
 
-int luminance(DWORD argb) { return (((argb >> 16) & 0xFF) * 30 + ((argb >> 8) & 0xFF) * 59 + (argb & 0xFF) * 11) / 100; }
+int luminance(DWORD argb) {
+    return (((argb >> 16) & 0xFF) * 30 + ((argb >> 8) & 0xFF) * 59 + (argb & 0xFF) * 11) / 100;
+}
 
 int nearestPaletteIndex(const BitmapObject& b, DWORD argb) {
     if (b.palette.empty()) return luminance(argb) >= 128 ? (1 << b.bitsPerPixel) - 1 : 0;
@@ -58,23 +60,30 @@ DWORD BitmapObject::pixel(int x, int y) const {
         std::memcpy(&value, r + x * 4, 4);
         return value;
     }
-    case 24: return 0xFF000000u | (DWORD(r[x * 3 + 2]) << 16) | (DWORD(r[x * 3 + 1]) << 8) | r[x * 3];
+    case 24:
+        return 0xFF000000u | (DWORD(r[x * 3 + 2]) << 16) | (DWORD(r[x * 3 + 1]) << 8) | r[x * 3];
     case 16: {
         WORD value = static_cast<WORD>(r[x * 2] | (r[x * 2 + 1] << 8));
         DWORD red = (value >> 10) & 0x1F, green = (value >> 5) & 0x1F, blue = value & 0x1F;
         return 0xFF000000u | ((red << 3 | red >> 2) << 16) | ((green << 3 | green >> 2) << 8) | (blue << 3 | blue >> 2);
     }
-    case 8: return paletteColor(*this, r[x]);
-    case 4: return paletteColor(*this, (x & 1) ? (r[x / 2] & 0x0F) : (r[x / 2] >> 4));
-    case 1: return paletteColor(*this, (r[x / 8] >> (7 - x % 8)) & 1);
-    default: return 0;
+    case 8:
+        return paletteColor(*this, r[x]);
+    case 4:
+        return paletteColor(*this, (x & 1) ? (r[x / 2] & 0x0F) : (r[x / 2] >> 4));
+    case 1:
+        return paletteColor(*this, (r[x / 8] >> (7 - x % 8)) & 1);
+    default:
+        return 0;
     }
 }
 
 void BitmapObject::setPixel(int x, int y, DWORD argb) {
     BYTE* r = row(y);
     switch (bitsPerPixel) {
-    case 32: std::memcpy(r + x * 4, &argb, 4); break;
+    case 32:
+        std::memcpy(r + x * 4, &argb, 4);
+        break;
     case 24:
         r[x * 3] = static_cast<BYTE>(argb);
         r[x * 3 + 1] = static_cast<BYTE>(argb >> 8);
@@ -86,7 +95,9 @@ void BitmapObject::setPixel(int x, int y, DWORD argb) {
         r[x * 2 + 1] = static_cast<BYTE>(value >> 8);
         break;
     }
-    case 8: r[x] = static_cast<BYTE>(nearestPaletteIndex(*this, argb)); break;
+    case 8:
+        r[x] = static_cast<BYTE>(nearestPaletteIndex(*this, argb));
+        break;
     case 4: {
         int index = nearestPaletteIndex(*this, argb);
         r[x / 2] = static_cast<BYTE>((x & 1) ? ((r[x / 2] & 0xF0) | index) : ((r[x / 2] & 0x0F) | (index << 4)));
@@ -94,11 +105,14 @@ void BitmapObject::setPixel(int x, int y, DWORD argb) {
     }
     case 1: {
         BYTE bit = static_cast<BYTE>(0x80 >> (x % 8));
-        if (nearestPaletteIndex(*this, argb)) r[x / 8] |= bit;
-        else r[x / 8] &= static_cast<BYTE>(~bit);
+        if (nearestPaletteIndex(*this, argb))
+            r[x / 8] |= bit;
+        else
+            r[x / 8] &= static_cast<BYTE>(~bit);
         break;
     }
-    default: break;
+    default:
+        break;
     }
 }
 
@@ -144,8 +158,8 @@ HBITMAP WINAPI CreateDIBSection(HDC, const BITMAPINFO* info, UINT usage, void** 
     bitmap.dibSection = true;
     bitmap.storage.assign(static_cast<std::size_t>(stride * height), 0);
     if (header.biBitCount <= 8) {
-        DWORD colors = header.biClrUsed ? std::min<DWORD>(header.biClrUsed, 1u << header.biBitCount)
-                                        : (1u << header.biBitCount);
+        DWORD colors =
+            header.biClrUsed ? std::min<DWORD>(header.biClrUsed, 1u << header.biBitCount) : (1u << header.biBitCount);
         bitmap.palette.assign(info->bmiColors, info->bmiColors + colors);
     }
     HBITMAP handle = createBitmapObject(std::move(bitmap));
@@ -206,7 +220,9 @@ BOOL WINAPI BitBlt(HDC dest, int x, int y, int width, int height, HDC source, in
     // Monochrome to colour: 0 bits take the destination's text colour and 1
     // bits its background colour. Colour to monochrome: the source DC's
     // background colour becomes 1 (white), everything else 0.
-    auto toArgb = [](COLORREF c) { return 0xFF000000u | (DWORD(GetRValue(c)) << 16) | (DWORD(GetGValue(c)) << 8) | GetBValue(c); };
+    auto toArgb = [](COLORREF c) {
+        return 0xFF000000u | (DWORD(GetRValue(c)) << 16) | (DWORD(GetGValue(c)) << 8) | GetBValue(c);
+    };
     BitmapObject* destBitmap = to->memory ? findBitmap(to->bitmap) : nullptr;
     const bool destMono = destBitmap && destBitmap->bitsPerPixel == 1;
     auto sourcePixel = [&](int sx, int sy) -> DWORD {
@@ -222,10 +238,14 @@ BOOL WINAPI BitBlt(HDC dest, int x, int y, int width, int height, HDC source, in
     };
     auto combine = [rop](DWORD src, DWORD dst) -> DWORD {
         switch (rop) {
-        case SRCAND: return src & dst;
-        case SRCPAINT: return src | dst;
-        case SRCINVERT: return (src ^ dst) | (dst & 0xFF000000u);
-        default: return src;
+        case SRCAND:
+            return src & dst;
+        case SRCPAINT:
+            return src | dst;
+        case SRCINVERT:
+            return (src ^ dst) | (dst & 0xFF000000u);
+        default:
+            return src;
         }
     };
 
@@ -234,7 +254,8 @@ BOOL WINAPI BitBlt(HDC dest, int x, int y, int width, int height, HDC source, in
             for (int col = 0; col < width; ++col) {
                 int dx = x + col, dy = y + row;
                 if (dx < 0 || dy < 0 || dx >= destBitmap->width || dy >= destBitmap->height) continue;
-                destBitmap->setPixel(dx, dy, combine(sourcePixel(sourceX + col, sourceY + row), destBitmap->pixel(dx, dy)));
+                destBitmap->setPixel(dx, dy,
+                                     combine(sourcePixel(sourceX + col, sourceY + row), destBitmap->pixel(dx, dy)));
             }
         }
         return TRUE;

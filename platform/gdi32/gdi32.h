@@ -190,14 +190,11 @@ BOOL WINAPI GetTextExtentPoint32W(HDC dc, LPCWSTR text, int length, SIZE* size);
 BOOL WINAPI GetTextMetricsW(HDC dc, TEXTMETRICW* metrics);
 BOOL WINAPI TextOutW(HDC dc, int x, int y, LPCWSTR text, int length);
 
-HBITMAP WINAPI CreateDIBSection(HDC dc, const BITMAPINFO* info, UINT usage, void** bits, HANDLE section,
-                                DWORD offset);
+HBITMAP WINAPI CreateDIBSection(HDC dc, const BITMAPINFO* info, UINT usage, void** bits, HANDLE section, DWORD offset);
 HBITMAP WINAPI CreateCompatibleBitmap(HDC dc, int width, int height);
 HBITMAP WINAPI CreateBitmap(int width, int height, UINT planes, UINT bitsPerPixel, const void* bits);
 LONG WINAPI SetBitmapBits(HBITMAP bitmap, DWORD size, const void* bits);
 LONG WINAPI GetBitmapBits(HBITMAP bitmap, LONG size, LPVOID bits);
-BOOL WINAPI BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int sourceX, int sourceY,
-                   DWORD rop);
+BOOL WINAPI BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int sourceX, int sourceY, DWORD rop);
 
 }  // extern "C"
-

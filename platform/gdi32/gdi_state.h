@@ -44,8 +44,8 @@ struct BitmapObject {
 };
 
 struct DeviceContext {
-    HWND window = nullptr;      // window DC: paints the window's client area
-    bool memory = false;        // memory DC: paints the selected bitmap
+    HWND window = nullptr;  // window DC: paints the window's client area
+    bool memory = false;    // memory DC: paints the selected bitmap
     HFONT font = nullptr;
     HBRUSH brush = nullptr;
     HPEN pen = nullptr;

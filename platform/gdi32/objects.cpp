@@ -20,7 +20,7 @@ struct GdiEntry {
 struct GdiTables {
     std::unordered_map<HGDIOBJ, GdiEntry> objects;
     std::unordered_map<HDC, DeviceContext> dcs;
-    std::unordered_map<int, HGDIOBJ> stock;          // GetStockObject index -> handle
+    std::unordered_map<int, HGDIOBJ> stock;           // GetStockObject index -> handle
     std::unordered_map<int, HBRUSH> sysColorBrushes;  // COLOR_* -> handle
     HBITMAP defaultBitmap = nullptr;                  // 1x1 monochrome of new memory DCs
 };
@@ -64,18 +64,41 @@ HGDIOBJ stockObject(int index) {
     GdiEntry entry;
     entry.stock = true;
     switch (index) {
-    case WHITE_BRUSH: entry.object = BrushObject{LOGBRUSH{BS_SOLID, RGB(255, 255, 255), 0}}; break;
-    case LTGRAY_BRUSH: entry.object = BrushObject{LOGBRUSH{BS_SOLID, RGB(192, 192, 192), 0}}; break;
-    case GRAY_BRUSH: entry.object = BrushObject{LOGBRUSH{BS_SOLID, RGB(128, 128, 128), 0}}; break;
-    case DKGRAY_BRUSH: entry.object = BrushObject{LOGBRUSH{BS_SOLID, RGB(64, 64, 64), 0}}; break;
-    case BLACK_BRUSH: entry.object = BrushObject{LOGBRUSH{BS_SOLID, RGB(0, 0, 0), 0}}; break;
-    case NULL_BRUSH: entry.object = BrushObject{LOGBRUSH{BS_NULL, 0, 0}}; break;
-    case WHITE_PEN: entry.object = PenObject{RGB(255, 255, 255)}; break;
-    case BLACK_PEN: entry.object = PenObject{RGB(0, 0, 0)}; break;
-    case NULL_PEN: entry.object = PenObject{0}; break;
-    case SYSTEM_FONT: entry.object = FontObject{systemFont()}; break;
-    case DEFAULT_GUI_FONT: entry.object = FontObject{defaultGuiFont()}; break;
-    default: return nullptr;
+    case WHITE_BRUSH:
+        entry.object = BrushObject{LOGBRUSH{BS_SOLID, RGB(255, 255, 255), 0}};
+        break;
+    case LTGRAY_BRUSH:
+        entry.object = BrushObject{LOGBRUSH{BS_SOLID, RGB(192, 192, 192), 0}};
+        break;
+    case GRAY_BRUSH:
+        entry.object = BrushObject{LOGBRUSH{BS_SOLID, RGB(128, 128, 128), 0}};
+        break;
+    case DKGRAY_BRUSH:
+        entry.object = BrushObject{LOGBRUSH{BS_SOLID, RGB(64, 64, 64), 0}};
+        break;
+    case BLACK_BRUSH:
+        entry.object = BrushObject{LOGBRUSH{BS_SOLID, RGB(0, 0, 0), 0}};
+        break;
+    case NULL_BRUSH:
+        entry.object = BrushObject{LOGBRUSH{BS_NULL, 0, 0}};
+        break;
+    case WHITE_PEN:
+        entry.object = PenObject{RGB(255, 255, 255)};
+        break;
+    case BLACK_PEN:
+        entry.object = PenObject{RGB(0, 0, 0)};
+        break;
+    case NULL_PEN:
+        entry.object = PenObject{0};
+        break;
+    case SYSTEM_FONT:
+        entry.object = FontObject{systemFont()};
+        break;
+    case DEFAULT_GUI_FONT:
+        entry.object = FontObject{defaultGuiFont()};
+        break;
+    default:
+        return nullptr;
     }
     HGDIOBJ handle = addObject(std::move(entry));
     t.stock.emplace(index, handle);
@@ -83,14 +106,14 @@ HGDIOBJ stockObject(int index) {
 }
 
 // The colours of a standard Windows 10 desktop scheme.
-constexpr COLORREF kSysColors[] = {
-    RGB(200, 200, 200), RGB(0, 0, 0),       RGB(153, 180, 209), RGB(191, 205, 219), RGB(240, 240, 240),
-    RGB(255, 255, 255), RGB(100, 100, 100), RGB(0, 0, 0),       RGB(0, 0, 0),       RGB(0, 0, 0),
-    RGB(180, 180, 180), RGB(244, 247, 252), RGB(171, 171, 171), RGB(0, 120, 215),   RGB(255, 255, 255),
-    RGB(240, 240, 240), RGB(160, 160, 160), RGB(109, 109, 109), RGB(0, 0, 0),       RGB(0, 0, 0),
-    RGB(255, 255, 255), RGB(105, 105, 105), RGB(227, 227, 227), RGB(0, 0, 0),       RGB(255, 255, 225),
-    RGB(0, 0, 0),       RGB(0, 102, 204),   RGB(185, 209, 234), RGB(215, 228, 242), RGB(0, 120, 215),
-    RGB(240, 240, 240)};
+constexpr COLORREF kSysColors[] = {RGB(200, 200, 200), RGB(0, 0, 0),       RGB(153, 180, 209), RGB(191, 205, 219),
+                                   RGB(240, 240, 240), RGB(255, 255, 255), RGB(100, 100, 100), RGB(0, 0, 0),
+                                   RGB(0, 0, 0),       RGB(0, 0, 0),       RGB(180, 180, 180), RGB(244, 247, 252),
+                                   RGB(171, 171, 171), RGB(0, 120, 215),   RGB(255, 255, 255), RGB(240, 240, 240),
+                                   RGB(160, 160, 160), RGB(109, 109, 109), RGB(0, 0, 0),       RGB(0, 0, 0),
+                                   RGB(255, 255, 255), RGB(105, 105, 105), RGB(227, 227, 227), RGB(0, 0, 0),
+                                   RGB(255, 255, 225), RGB(0, 0, 0),       RGB(0, 102, 204),   RGB(185, 209, 234),
+                                   RGB(215, 228, 242), RGB(0, 120, 215),   RGB(240, 240, 240)};
 
 HBITMAP defaultBitmap() {
     GdiTables& t = tables();
@@ -250,7 +273,8 @@ int WINAPI GetObjectW(HGDIOBJ object, int size, LPVOID buffer) {
         section.dsBm.bmType = 0;
         section.dsBm.bmWidth = bitmap->width;
         section.dsBm.bmHeight = bitmap->height;
-        section.dsBm.bmWidthBytes = bitmap->dibSection ? bitmap->stride : ((bitmap->width * bitmap->bitsPerPixel + 15) / 16) * 2;
+        section.dsBm.bmWidthBytes =
+            bitmap->dibSection ? bitmap->stride : ((bitmap->width * bitmap->bitsPerPixel + 15) / 16) * 2;
         section.dsBm.bmPlanes = 1;
         section.dsBm.bmBitsPixel = static_cast<WORD>(bitmap->bitsPerPixel);
         section.dsBm.bmBits = bitmap->dibSection ? bitmap->storage.data() : nullptr;
@@ -327,11 +351,16 @@ HGDIOBJ WINAPI GetCurrentObject(HDC dc, UINT type) {
     DeviceContext* context = findDC(dc);
     if (!context) return nullptr;
     switch (type) {
-    case OBJ_FONT: return context->font;
-    case OBJ_BRUSH: return context->brush;
-    case OBJ_PEN: return context->pen;
-    case OBJ_BITMAP: return context->bitmap;
-    default: return nullptr;
+    case OBJ_FONT:
+        return context->font;
+    case OBJ_BRUSH:
+        return context->brush;
+    case OBJ_PEN:
+        return context->pen;
+    case OBJ_BITMAP:
+        return context->bitmap;
+    default:
+        return nullptr;
     }
 }
 
@@ -339,13 +368,19 @@ int WINAPI GetDeviceCaps(HDC dc, int index) {
     if (!findDC(dc)) return 0;
     DisplayBackend& backend = displayBackend();
     switch (index) {
-    case HORZRES: return backend.screenSize().cx;
-    case VERTRES: return backend.screenSize().cy;
-    case BITSPIXEL: return 32;
-    case PLANES: return 1;
+    case HORZRES:
+        return backend.screenSize().cx;
+    case VERTRES:
+        return backend.screenSize().cy;
+    case BITSPIXEL:
+        return 32;
+    case PLANES:
+        return 1;
     case LOGPIXELSX:
-    case LOGPIXELSY: return backend.dpi();
-    default: return 0;
+    case LOGPIXELSY:
+        return backend.dpi();
+    default:
+        return 0;
     }
 }
 
@@ -393,7 +428,8 @@ int WINAPI GetBkMode(HDC dc) {
 BOOL WINAPI GetTextExtentPoint32W(HDC dc, LPCWSTR text, int length, SIZE* size) {
     if (!findDC(dc) || !size || (length > 0 && !text) || length < 0) return FALSE;
     const LOGFONTW font = dcFont(dc);
-    TextExtent extent = displayBackend().measureLine(font, std::u16string_view(text ? text : u"", static_cast<std::size_t>(length)));
+    TextExtent extent =
+        displayBackend().measureLine(font, std::u16string_view(text ? text : u"", static_cast<std::size_t>(length)));
     size->cx = extent.width;
     size->cy = displayBackend().lineHeight(font);
     return TRUE;

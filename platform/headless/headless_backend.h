@@ -34,10 +34,10 @@ struct DrawRecord {
     enum class Kind { fill, text, pixels };
     Kind kind = Kind::fill;
     HWND window = nullptr;
-    RECT rect{};               // client coordinates
-    COLORREF color = 0;        // fill colour or text colour
-    bool opaque = false;       // text drawn over its own background colour
-    COLORREF background = 0;   // that background colour
+    RECT rect{};              // client coordinates
+    COLORREF color = 0;       // fill colour or text colour
+    bool opaque = false;      // text drawn over its own background colour
+    COLORREF background = 0;  // that background colour
     std::u16string text;
     LOGFONTW font{};
 };

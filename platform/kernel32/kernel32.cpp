@@ -81,10 +81,14 @@ DWORD attributesOf(const struct stat& info, std::string_view name) {
 
 DWORD errorFromErrno() {
     switch (errno) {
-        case ENOENT: return ERROR_FILE_NOT_FOUND;
-        case ENOTDIR: return ERROR_PATH_NOT_FOUND;
-        case ENAMETOOLONG: return ERROR_INVALID_NAME;
-        default: return ERROR_ACCESS_DENIED;
+    case ENOENT:
+        return ERROR_FILE_NOT_FOUND;
+    case ENOTDIR:
+        return ERROR_PATH_NOT_FOUND;
+    case ENAMETOOLONG:
+        return ERROR_INVALID_NAME;
+    default:
+        return ERROR_ACCESS_DENIED;
     }
 }
 
@@ -264,8 +268,7 @@ DWORD WINAPI GetFullPathNameW(LPCWSTR fileName, DWORD bufferLength, LPWSTR buffe
     if (buffer == nullptr || bufferLength <= full.size()) return static_cast<DWORD>(full.size() + 1);
     std::copy(full.begin(), full.end(), buffer);
     buffer[full.size()] = 0;
-    if (filePart != nullptr)
-        *filePart = full.back() == u'/' ? nullptr : buffer + full.find_last_of(u'/') + 1;
+    if (filePart != nullptr) *filePart = full.back() == u'/' ? nullptr : buffer + full.find_last_of(u'/') + 1;
     return static_cast<DWORD>(full.size());
 }
 
@@ -364,7 +367,8 @@ int WINAPI MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR multiByte, int
         return 0;
     }
     // A count of -1 converts the terminating NUL too.
-    const std::size_t length = multiByteCount == -1 ? std::strlen(multiByte) + 1 : static_cast<std::size_t>(multiByteCount);
+    const std::size_t length =
+        multiByteCount == -1 ? std::strlen(multiByte) + 1 : static_cast<std::size_t>(multiByteCount);
     bool valid = true;
     const std::u16string text = platform::widen(std::string_view(multiByte, length), &valid);
     if (!valid && (flags & MB_ERR_INVALID_CHARS)) {
@@ -382,8 +386,8 @@ int WINAPI WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR wide, int wid
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }
-    const std::u16string_view text(wide, wideCount == -1 ? std::char_traits<char16_t>::length(wide) + 1
-                                                         : static_cast<std::size_t>(wideCount));
+    const std::u16string_view text(
+        wide, wideCount == -1 ? std::char_traits<char16_t>::length(wide) + 1 : static_cast<std::size_t>(wideCount));
     if (flags & WC_ERR_INVALID_CHARS) {
         for (std::size_t i = 0; i < text.size(); ++i) {
             const char16_t unit = text[i];

@@ -228,9 +228,9 @@ struct DataObject : IDataObject {
     static HRESULT STDMETHODCALLTYPE dUnadvise(IDataObject*, DWORD) { return OLE_E_ADVISENOTSUPPORTED; }
     static HRESULT STDMETHODCALLTYPE enumDAdvise(IDataObject*, IEnumSTATDATA**) { return OLE_E_ADVISENOTSUPPORTED; }
 
-    static constexpr IDataObjectVtbl table = {queryInterface, addRef, release, getData, getDataHere,
-                                              queryGetData, getCanonicalFormatEtc, setData, enumFormatEtc,
-                                              dAdvise, dUnadvise, enumDAdvise};
+    static constexpr IDataObjectVtbl table = {
+        queryInterface,        addRef,  release,       getData, getDataHere, queryGetData,
+        getCanonicalFormatEtc, setData, enumFormatEtc, dAdvise, dUnadvise,   enumDAdvise};
 };
 
 }  // namespace

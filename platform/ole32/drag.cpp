@@ -27,10 +27,10 @@ constexpr DWORD kSourceEffects = DROPEFFECT_COPY | DROPEFFECT_MOVE | DROPEFFECT_
 
 struct DragSession {
     bool active = false;
-    IDataObject* data = nullptr;    // one reference held
+    IDataObject* data = nullptr;  // one reference held
     HWND targetWindow = nullptr;
-    IDropTarget* target = nullptr;  // one reference held while the pointer is over it
-    DWORD effect = DROPEFFECT_NONE; // the target's last answer
+    IDropTarget* target = nullptr;   // one reference held while the pointer is over it
+    DWORD effect = DROPEFFECT_NONE;  // the target's last answer
 };
 
 DragSession session;
@@ -56,7 +56,8 @@ void enterTarget(const TargetUnderPoint& found, POINT screen, DWORD keyState) {
     session.target = found.target;
     session.target->lpVtbl->AddRef(session.target);
     DWORD effect = kSourceEffects;
-    const HRESULT status = session.target->lpVtbl->DragEnter(session.target, session.data, keyState, pointl(screen), &effect);
+    const HRESULT status =
+        session.target->lpVtbl->DragEnter(session.target, session.data, keyState, pointl(screen), &effect);
     session.effect = chosen(status, effect);
 }
 

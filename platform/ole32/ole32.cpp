@@ -103,23 +103,23 @@ void WINAPI ReleaseStgMedium(STGMEDIUM* medium) {
     if (medium == nullptr) return;
     IUnknown* owner = medium->pUnkForRelease;
     switch (medium->tymed) {
-        case TYMED_HGLOBAL:
-            if (owner == nullptr) GlobalFree(medium->hGlobal);
-            break;
-        case TYMED_FILE:
-            CoTaskMemFree(medium->lpszFileName);
-            break;
-        case TYMED_ISTREAM:
-            if (medium->pstm != nullptr) medium->pstm->lpVtbl->Release(medium->pstm);
-            break;
-        case TYMED_ISTORAGE:
-            if (medium->pstg != nullptr) {
-                auto* storage = reinterpret_cast<IUnknown*>(medium->pstg);
-                storage->lpVtbl->Release(storage);
-            }
-            break;
-        default:
-            break;
+    case TYMED_HGLOBAL:
+        if (owner == nullptr) GlobalFree(medium->hGlobal);
+        break;
+    case TYMED_FILE:
+        CoTaskMemFree(medium->lpszFileName);
+        break;
+    case TYMED_ISTREAM:
+        if (medium->pstm != nullptr) medium->pstm->lpVtbl->Release(medium->pstm);
+        break;
+    case TYMED_ISTORAGE:
+        if (medium->pstg != nullptr) {
+            auto* storage = reinterpret_cast<IUnknown*>(medium->pstg);
+            storage->lpVtbl->Release(storage);
+        }
+        break;
+    default:
+        break;
     }
     if (owner != nullptr) owner->lpVtbl->Release(owner);
     // An emptied medium can be released again without harm.

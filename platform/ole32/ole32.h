@@ -67,7 +67,8 @@ inline constexpr IID IID_IUnknown = {0x00000000, 0x0000, 0x0000, {0xC0, 0, 0, 0,
 inline constexpr IID IID_IDataObject = {0x0000010E, 0x0000, 0x0000, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
 inline constexpr IID IID_IDropTarget = {0x00000122, 0x0000, 0x0000, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
 inline constexpr IID IID_IEnumFORMATETC = {0x00000103, 0x0000, 0x0000, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
-inline constexpr IID IID_ISequentialStream = {0x0C733A30, 0x2A1C, 0x11CE, {0xAD, 0xE5, 0x00, 0xAA, 0x00, 0x44, 0x77, 0x3D}};
+inline constexpr IID IID_ISequentialStream = {
+    0x0C733A30, 0x2A1C, 0x11CE, {0xAD, 0xE5, 0x00, 0xAA, 0x00, 0x44, 0x77, 0x3D}};
 inline constexpr IID IID_IStream = {0x0000000C, 0x0000, 0x0000, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
 
 struct DVTARGETDEVICE {
@@ -152,8 +153,8 @@ struct IDataObjectVtbl {
     HRESULT(STDMETHODCALLTYPE* GetCanonicalFormatEtc)(IDataObject* self, FORMATETC* in, FORMATETC* out);
     HRESULT(STDMETHODCALLTYPE* SetData)(IDataObject* self, FORMATETC* format, STGMEDIUM* medium, BOOL release);
     HRESULT(STDMETHODCALLTYPE* EnumFormatEtc)(IDataObject* self, DWORD direction, IEnumFORMATETC** formats);
-    HRESULT(STDMETHODCALLTYPE* DAdvise)(IDataObject* self, FORMATETC* format, DWORD flags, IAdviseSink* sink,
-                                        DWORD* connection);
+    HRESULT(STDMETHODCALLTYPE* DAdvise)
+    (IDataObject* self, FORMATETC* format, DWORD flags, IAdviseSink* sink, DWORD* connection);
     HRESULT(STDMETHODCALLTYPE* DUnadvise)(IDataObject* self, DWORD connection);
     HRESULT(STDMETHODCALLTYPE* EnumDAdvise)(IDataObject* self, IEnumSTATDATA** advises);
 };
@@ -170,12 +171,11 @@ struct IDropTargetVtbl {
     HRESULT(STDMETHODCALLTYPE* QueryInterface)(IDropTarget* self, REFIID riid, void** object);
     ULONG(STDMETHODCALLTYPE* AddRef)(IDropTarget* self);
     ULONG(STDMETHODCALLTYPE* Release)(IDropTarget* self);
-    HRESULT(STDMETHODCALLTYPE* DragEnter)(IDropTarget* self, IDataObject* data, DWORD keyState, POINTL point,
-                                          DWORD* effect);
+    HRESULT(STDMETHODCALLTYPE* DragEnter)
+    (IDropTarget* self, IDataObject* data, DWORD keyState, POINTL point, DWORD* effect);
     HRESULT(STDMETHODCALLTYPE* DragOver)(IDropTarget* self, DWORD keyState, POINTL point, DWORD* effect);
     HRESULT(STDMETHODCALLTYPE* DragLeave)(IDropTarget* self);
-    HRESULT(STDMETHODCALLTYPE* Drop)(IDropTarget* self, IDataObject* data, DWORD keyState, POINTL point,
-                                     DWORD* effect);
+    HRESULT(STDMETHODCALLTYPE* Drop)(IDropTarget* self, IDataObject* data, DWORD keyState, POINTL point, DWORD* effect);
 };
 struct IDropTarget {
     const IDropTargetVtbl* lpVtbl;
@@ -228,8 +228,8 @@ struct IStreamVtbl {
     HRESULT(STDMETHODCALLTYPE* Write)(IStream* self, const void* buffer, ULONG count, ULONG* written);
     HRESULT(STDMETHODCALLTYPE* Seek)(IStream* self, LARGE_INTEGER move, DWORD origin, ULARGE_INTEGER* position);
     HRESULT(STDMETHODCALLTYPE* SetSize)(IStream* self, ULARGE_INTEGER size);
-    HRESULT(STDMETHODCALLTYPE* CopyTo)(IStream* self, IStream* target, ULARGE_INTEGER count, ULARGE_INTEGER* read,
-                                       ULARGE_INTEGER* written);
+    HRESULT(STDMETHODCALLTYPE* CopyTo)
+    (IStream* self, IStream* target, ULARGE_INTEGER count, ULARGE_INTEGER* read, ULARGE_INTEGER* written);
     HRESULT(STDMETHODCALLTYPE* Commit)(IStream* self, DWORD flags);
     HRESULT(STDMETHODCALLTYPE* Revert)(IStream* self);
     HRESULT(STDMETHODCALLTYPE* LockRegion)(IStream* self, ULARGE_INTEGER offset, ULARGE_INTEGER count, DWORD type);

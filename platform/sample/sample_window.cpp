@@ -107,8 +107,11 @@ LRESULT CALLBACK frameProcedure(HWND window, UINT message, WPARAM wParam, LPARAM
         if (panel) MoveWindow(panel, 0, 0, width, height > statusHeight ? height - statusHeight : 0, TRUE);
         return 0;
     }
-    case WM_DESTROY: PostQuitMessage(0); return 0;
-    default: return DefWindowProcW(window, message, wParam, lParam);
+    case WM_DESTROY:
+        PostQuitMessage(0);
+        return 0;
+    default:
+        return DefWindowProcW(window, message, wParam, lParam);
     }
 }
 
@@ -140,8 +143,9 @@ SampleWindow createSampleWindow(HINSTANCE instance) {
         return {};
 
     SampleWindow w;
-    w.frame = CreateWindowExW(0, kFrameClass, u"Platform sample", WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX,
-                              CW_USEDEFAULT, CW_USEDEFAULT, kFrameWidth, kFrameHeight, nullptr, nullptr, instance, nullptr);
+    w.frame =
+        CreateWindowExW(0, kFrameClass, u"Platform sample", WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX,
+                        CW_USEDEFAULT, CW_USEDEFAULT, kFrameWidth, kFrameHeight, nullptr, nullptr, instance, nullptr);
     if (!w.frame) return {};
     w.panel = control(kPanelClass, u"", WS_CLIPCHILDREN, WS_EX_CONTROLPARENT, w.frame, 4, instance);
     w.label = control(u"Static", u"Drop files on the text below:", 0, 0, w.panel, 1, instance);
@@ -152,7 +156,8 @@ SampleWindow createSampleWindow(HINSTANCE instance) {
         return {};
     }
     HGDIOBJ font = GetStockObject(DEFAULT_GUI_FONT);
-    for (HWND control : {w.label, w.text, w.status}) SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    for (HWND control : {w.label, w.text, w.status})
+        SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     SetWindowTextW(w.text, kInstructions);
     SendMessageW(w.status, SB_SETTEXTW, 0, reinterpret_cast<LPARAM>(u"Ready"));
     static DropTarget target{{&kDropTargetVtbl}, nullptr};

@@ -45,7 +45,8 @@ bool findDropPath(HDROP drop, UINT wanted, std::u16string& path, UINT& count) {
                     path.resize((offset - start) / unit);
                     std::memcpy(path.data(), bytes + start, offset - start);
                 } else {
-                    path = platform::widen(std::string_view(reinterpret_cast<const char*>(bytes + start), offset - start));
+                    path =
+                        platform::widen(std::string_view(reinterpret_cast<const char*>(bytes + start), offset - start));
                 }
                 found = true;
                 break;
@@ -190,12 +191,16 @@ BOOL WINAPI Shell_NotifyIconW(DWORD message, PNOTIFYICONDATAW data) {
     std::lock_guard lock(shellMutex);
     const std::pair key{data->hWnd, data->uID};
     switch (message) {
-        case NIM_ADD: return notifyIcons.insert(key).second;
-        case NIM_MODIFY:
-        case NIM_SETFOCUS:
-        case NIM_SETVERSION: return notifyIcons.contains(key);
-        case NIM_DELETE: return notifyIcons.erase(key) == 1;
-        default: return FALSE;
+    case NIM_ADD:
+        return notifyIcons.insert(key).second;
+    case NIM_MODIFY:
+    case NIM_SETFOCUS:
+    case NIM_SETVERSION:
+        return notifyIcons.contains(key);
+    case NIM_DELETE:
+        return notifyIcons.erase(key) == 1;
+    default:
+        return FALSE;
     }
 }
 

@@ -17,7 +17,7 @@ struct DROPFILES {
     DWORD pFiles;  // offset of the first path from the start of the block
     POINT pt;
     BOOL fNC;
-    BOOL fWide;    // paths are UTF-16 (else in the ANSI code page)
+    BOOL fWide;  // paths are UTF-16 (else in the ANSI code page)
 };
 static_assert(sizeof(DROPFILES) == 20);
 

@@ -43,7 +43,8 @@ struct MemoryStream : IStream {
     static HRESULT STDMETHODCALLTYPE read(IStream* self, void* buffer, ULONG count, ULONG* done) {
         MemoryStream* stream = of(self);
         if (buffer == nullptr) return STG_E_INVALIDPOINTER;
-        const ULONGLONG available = stream->position < stream->bytes.size() ? stream->bytes.size() - stream->position : 0;
+        const ULONGLONG available =
+            stream->position < stream->bytes.size() ? stream->bytes.size() - stream->position : 0;
         const auto taken = static_cast<ULONG>(std::min<ULONGLONG>(count, available));
         if (taken > 0) std::memcpy(buffer, stream->bytes.data() + stream->position, taken);
         stream->position += taken;
@@ -63,10 +64,17 @@ struct MemoryStream : IStream {
         MemoryStream* stream = of(self);
         LONGLONG base = 0;
         switch (origin) {
-            case STREAM_SEEK_SET: base = 0; break;
-            case STREAM_SEEK_CUR: base = static_cast<LONGLONG>(stream->position); break;
-            case STREAM_SEEK_END: base = static_cast<LONGLONG>(stream->bytes.size()); break;
-            default: return STG_E_INVALIDFUNCTION;
+        case STREAM_SEEK_SET:
+            base = 0;
+            break;
+        case STREAM_SEEK_CUR:
+            base = static_cast<LONGLONG>(stream->position);
+            break;
+        case STREAM_SEEK_END:
+            base = static_cast<LONGLONG>(stream->bytes.size());
+            break;
+        default:
+            return STG_E_INVALIDFUNCTION;
         }
         if (base + move.QuadPart < 0) return STG_E_INVALIDFUNCTION;
         stream->position = static_cast<ULONGLONG>(base + move.QuadPart);
@@ -77,11 +85,12 @@ struct MemoryStream : IStream {
         of(self)->bytes.resize(size.QuadPart);
         return S_OK;
     }
-    static HRESULT STDMETHODCALLTYPE copyTo(IStream* self, IStream* target, ULARGE_INTEGER count,
-                                            ULARGE_INTEGER* read, ULARGE_INTEGER* written) {
+    static HRESULT STDMETHODCALLTYPE copyTo(IStream* self, IStream* target, ULARGE_INTEGER count, ULARGE_INTEGER* read,
+                                            ULARGE_INTEGER* written) {
         MemoryStream* stream = of(self);
         if (target == nullptr) return STG_E_INVALIDPOINTER;
-        const ULONGLONG available = stream->position < stream->bytes.size() ? stream->bytes.size() - stream->position : 0;
+        const ULONGLONG available =
+            stream->position < stream->bytes.size() ? stream->bytes.size() - stream->position : 0;
         const auto taken = static_cast<ULONG>(std::min<ULONGLONG>({count.QuadPart, available, 0xFFFFFFFFull}));
         ULONG put = 0;
         const HRESULT status = target->lpVtbl->Write(target, stream->bytes.data() + stream->position, taken, &put);
@@ -111,8 +120,8 @@ struct MemoryStream : IStream {
         return S_OK;
     }
 
-    static constexpr IStreamVtbl table = {queryInterface, addRef, release, read, write, seek, setSize,
-                                          copyTo, commit, revert, lockRegion, lockRegion, stat, clone};
+    static constexpr IStreamVtbl table = {queryInterface, addRef, release, read,       write,      seek, setSize,
+                                          copyTo,         commit, revert,  lockRegion, lockRegion, stat, clone};
 };
 
 }  // namespace

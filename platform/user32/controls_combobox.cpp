@@ -66,13 +66,15 @@ LRESULT CALLBACK comboProcedure(HWND window, UINT message, WPARAM wParam, LPARAM
         if (dropsDown(window)) fitHeight(window);
         if (LOWORD(static_cast<DWORD_PTR>(lParam))) InvalidateRect(window, nullptr, TRUE);
         return 0;
-    case WM_GETFONT: return reinterpret_cast<LRESULT>(data->font);
+    case WM_GETFONT:
+        return reinterpret_cast<LRESULT>(data->font);
     case CB_ADDSTRING: {
         auto* text = reinterpret_cast<LPCWSTR>(lParam);
         data->items.emplace_back(text ? text : u"");
         return static_cast<LRESULT>(data->items.size() - 1);
     }
-    case CB_GETCOUNT: return static_cast<LRESULT>(data->items.size());
+    case CB_GETCOUNT:
+        return static_cast<LRESULT>(data->items.size());
     case CB_RESETCONTENT:
         data->items.clear();
         data->selection = -1;
@@ -87,7 +89,8 @@ LRESULT CALLBACK comboProcedure(HWND window, UINT message, WPARAM wParam, LPARAM
         InvalidateRect(window, nullptr, TRUE);
         return index;
     }
-    case CB_GETCURSEL: return data->selection;
+    case CB_GETCURSEL:
+        return data->selection;
     case CB_GETLBTEXTLEN: {
         const auto index = static_cast<INT_PTR>(wParam);
         if (index < 0 || index >= static_cast<INT_PTR>(data->items.size())) return CB_ERR;
@@ -102,7 +105,8 @@ LRESULT CALLBACK comboProcedure(HWND window, UINT message, WPARAM wParam, LPARAM
         out[item.size()] = 0;
         return static_cast<LRESULT>(item.size());
     }
-    case WM_ERASEBKGND: return 1;
+    case WM_ERASEBKGND:
+        return 1;
     case WM_PAINT: {
         PAINTSTRUCT ps;
         HDC dc = BeginPaint(window, &ps);
@@ -119,14 +123,13 @@ LRESULT CALLBACK comboProcedure(HWND window, UINT message, WPARAM wParam, LPARAM
         EndPaint(window, &ps);
         return 0;
     }
-    default: return DefWindowProcW(window, message, wParam, lParam);
+    default:
+        return DefWindowProcW(window, message, wParam, lParam);
     }
 }
 
 }  // namespace
 
-void registerComboBoxClass() {
-    registerControlClass(u"ComboBox", comboProcedure, IDC_ARROW);
-}
+void registerComboBoxClass() { registerControlClass(u"ComboBox", comboProcedure, IDC_ARROW); }
 
 }  // namespace platform

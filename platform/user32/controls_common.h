@@ -31,9 +31,11 @@ void freeControlData(HWND window) {
 // a parent that gives no brush gets the system's defaults.
 inline HBRUSH controlColors(HWND control, HDC dc, UINT message) {
     HWND parent = GetParent(control);
-    LRESULT brush = parent ? SendMessageW(parent, message, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(control)) : 0;
-    if (!brush) brush = DefWindowProcW(parent ? parent : control, message, reinterpret_cast<WPARAM>(dc),
-                                       reinterpret_cast<LPARAM>(control));
+    LRESULT brush =
+        parent ? SendMessageW(parent, message, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(control)) : 0;
+    if (!brush)
+        brush = DefWindowProcW(parent ? parent : control, message, reinterpret_cast<WPARAM>(dc),
+                               reinterpret_cast<LPARAM>(control));
     return reinterpret_cast<HBRUSH>(brush);
 }
 

@@ -63,10 +63,14 @@ std::u16string editText(HWND window) {
 
 UINT editDrawFormat(DWORD style) {
     UINT format = DT_NOPREFIX | DT_EXPANDTABS;
-    if (style & ES_CENTER) format |= DT_CENTER;
-    else if (style & ES_RIGHT) format |= DT_RIGHT;
-    if (!(style & ES_MULTILINE)) format |= DT_SINGLELINE | DT_VCENTER;
-    else if (!(style & ES_AUTOHSCROLL)) format |= DT_WORDBREAK;
+    if (style & ES_CENTER)
+        format |= DT_CENTER;
+    else if (style & ES_RIGHT)
+        format |= DT_RIGHT;
+    if (!(style & ES_MULTILINE))
+        format |= DT_SINGLELINE | DT_VCENTER;
+    else if (!(style & ES_AUTOHSCROLL))
+        format |= DT_WORDBREAK;
     return format;
 }
 
@@ -107,7 +111,8 @@ LRESULT editProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam, b
         data->font = reinterpret_cast<HFONT>(wParam);
         if (LOWORD(static_cast<DWORD_PTR>(lParam))) InvalidateRect(window, nullptr, TRUE);
         return 0;
-    case WM_GETFONT: return reinterpret_cast<LRESULT>(data->font);
+    case WM_GETFONT:
+        return reinterpret_cast<LRESULT>(data->font);
     case EM_SETMARGINS:
         if (wParam & EC_LEFTMARGIN) data->leftMargin = LOWORD(static_cast<DWORD_PTR>(lParam));
         if (wParam & EC_RIGHTMARGIN) data->rightMargin = HIWORD(static_cast<DWORD_PTR>(lParam));
@@ -115,19 +120,28 @@ LRESULT editProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam, b
         return 0;
     case EM_GETMARGINS:
         return MAKELONG(static_cast<WORD>(data->leftMargin), static_cast<WORD>(data->rightMargin));
-    case EM_SETMODIFY: data->modified = wParam != 0; return 0;
-    case EM_GETMODIFY: return data->modified ? TRUE : FALSE;
+    case EM_SETMODIFY:
+        data->modified = wParam != 0;
+        return 0;
+    case EM_GETMODIFY:
+        return data->modified ? TRUE : FALSE;
     case EM_SETREADONLY: {
         Window* w = findWindow(window);
-        if (wParam) w->style |= ES_READONLY;
-        else w->style &= ~ES_READONLY;
+        if (wParam)
+            w->style |= ES_READONLY;
+        else
+            w->style &= ~ES_READONLY;
         InvalidateRect(window, nullptr, TRUE);
         return TRUE;
     }
-    case EM_LIMITTEXT: data->limit = wParam ? static_cast<UINT>(wParam) : 0x7FFFFFFE; return 0;
+    case EM_LIMITTEXT:
+        data->limit = wParam ? static_cast<UINT>(wParam) : 0x7FFFFFFE;
+        return 0;
     case EM_SETSEL: {
         const DWORD size = static_cast<DWORD>(editText(window).size());
-        const auto clamp = [size](LONG_PTR value) { return value < 0 ? size : std::min<DWORD>(static_cast<DWORD>(value), size); };
+        const auto clamp = [size](LONG_PTR value) {
+            return value < 0 ? size : std::min<DWORD>(static_cast<DWORD>(value), size);
+        };
         data->selectionStart = clamp(static_cast<LONG_PTR>(static_cast<INT_PTR>(wParam)));
         data->selectionEnd = clamp(lParam);
         if (static_cast<INT_PTR>(wParam) == -1) data->selectionEnd = data->selectionStart;  // -1 deselects
@@ -182,10 +196,18 @@ LRESULT editProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam, b
         const DWORD end = std::max(data->selectionStart, data->selectionEnd);
         DWORD caret = end;
         switch (wParam) {
-        case VK_LEFT: caret = start < end ? start : start - (start > 0); break;
-        case VK_RIGHT: caret = start < end ? end : end + (end < size); break;
-        case VK_HOME: caret = 0; break;
-        case VK_END: caret = size; break;
+        case VK_LEFT:
+            caret = start < end ? start : start - (start > 0);
+            break;
+        case VK_RIGHT:
+            caret = start < end ? end : end + (end < size);
+            break;
+        case VK_HOME:
+            caret = 0;
+            break;
+        case VK_END:
+            caret = size;
+            break;
         case VK_DELETE:
             if (styleOf(window) & ES_READONLY) return 0;
             if (data->selectionStart == data->selectionEnd && data->selectionEnd < size) ++data->selectionEnd;
@@ -193,12 +215,15 @@ LRESULT editProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam, b
             replaceSelection(window, *data, u"");
             notifyChange(window, *data);
             return 0;
-        default: return 0;
+        default:
+            return 0;
         }
         data->selectionStart = data->selectionEnd = caret;
         return 0;
     }
-    case WM_LBUTTONDOWN: SetFocus(window); return 0;
+    case WM_LBUTTONDOWN:
+        SetFocus(window);
+        return 0;
     case WM_SETFOCUS:
         if (!rich) notifyParent(window, EN_SETFOCUS);
         return 0;
@@ -210,7 +235,8 @@ LRESULT editProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam, b
         if (styleOf(window) & ES_MULTILINE) code |= DLGC_WANTALLKEYS;
         return code;
     }
-    case WM_ERASEBKGND: return 1;
+    case WM_ERASEBKGND:
+        return 1;
     case WM_PAINT: {
         PAINTSTRUCT ps;
         HDC dc = BeginPaint(window, &ps);
@@ -218,13 +244,12 @@ LRESULT editProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam, b
         EndPaint(window, &ps);
         return 0;
     }
-    default: break;
+    default:
+        break;
     }
     return DefWindowProcW(window, message, wParam, lParam);
 }
 
-void registerEditClass() {
-    registerControlClass(u"Edit", plainEditProcedure, IDC_IBEAM);
-}
+void registerEditClass() { registerControlClass(u"Edit", plainEditProcedure, IDC_IBEAM); }
 
 }  // namespace platform

@@ -15,9 +15,14 @@ struct StaticData {
 UINT textFormat(DWORD style) {
     UINT format = DT_EXPANDTABS;
     switch (style & SS_TYPEMASK) {
-    case SS_CENTER: format |= DT_CENTER; break;
-    case SS_RIGHT: format |= DT_RIGHT; break;
-    default: break;
+    case SS_CENTER:
+        format |= DT_CENTER;
+        break;
+    case SS_RIGHT:
+        format |= DT_RIGHT;
+        break;
+    default:
+        break;
     }
     format |= (style & SS_CENTERIMAGE) ? (DT_SINGLELINE | DT_VCENTER) : DT_WORDBREAK;
     if (style & SS_NOPREFIX) format |= DT_NOPREFIX;
@@ -72,8 +77,11 @@ LRESULT CALLBACK staticProcedure(HWND window, UINT message, WPARAM wParam, LPARA
         if (GetWindowLongW(window, GWL_STYLE) & SS_NOTIFY)
             notifyParent(window, message == WM_LBUTTONDOWN ? STN_CLICKED : STN_DBLCLK);
         return 0;
-    case WM_ENABLE: InvalidateRect(window, nullptr, TRUE); return 0;
-    case WM_ERASEBKGND: return 1;  // WM_PAINT fills the whole control
+    case WM_ENABLE:
+        InvalidateRect(window, nullptr, TRUE);
+        return 0;
+    case WM_ERASEBKGND:
+        return 1;  // WM_PAINT fills the whole control
     case WM_PAINT: {
         PAINTSTRUCT ps;
         HDC dc = BeginPaint(window, &ps);
@@ -81,15 +89,15 @@ LRESULT CALLBACK staticProcedure(HWND window, UINT message, WPARAM wParam, LPARA
         EndPaint(window, &ps);
         return 0;
     }
-    case WM_GETDLGCODE: return DLGC_STATIC;
-    default: return DefWindowProcW(window, message, wParam, lParam);
+    case WM_GETDLGCODE:
+        return DLGC_STATIC;
+    default:
+        return DefWindowProcW(window, message, wParam, lParam);
     }
 }
 
 }  // namespace
 
-void registerStaticClass() {
-    registerControlClass(u"Static", staticProcedure, IDC_ARROW);
-}
+void registerStaticClass() { registerControlClass(u"Static", staticProcedure, IDC_ARROW); }
 
 }  // namespace platform

@@ -85,8 +85,10 @@ LRESULT WINAPI DefWindowProcW(HWND window, UINT message, WPARAM wParam, LPARAM l
         if (!w->parent) displayBackend().windowTitleChanged(window, w->text);
         return TRUE;
     }
-    case WM_GETTEXT: return copyText(w->text, wParam, lParam);
-    case WM_GETTEXTLENGTH: return static_cast<LRESULT>(w->text.size());
+    case WM_GETTEXT:
+        return copyText(w->text, wParam, lParam);
+    case WM_GETTEXTLENGTH:
+        return static_cast<LRESULT>(w->text.size());
     case WM_SETCURSOR: {
         // A child lets its parent choose first.
         if ((w->style & WS_CHILD) && w->parent && SendMessageW(w->parent, WM_SETCURSOR, wParam, lParam)) return TRUE;
@@ -104,17 +106,18 @@ LRESULT WINAPI DefWindowProcW(HWND window, UINT message, WPARAM wParam, LPARAM l
         SetCursor(LoadCursorW(nullptr, IDC_ARROW));
         return TRUE;
     }
-    case WM_NCHITTEST: return hitTest(window, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+    case WM_NCHITTEST:
+        return hitTest(window, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
     case WM_WINDOWPOSCHANGING: {
         // Sizable top-level windows keep within their tracking limits.
         auto* pos = reinterpret_cast<WINDOWPOS*>(lParam);
         const bool sizable = (w->style & WS_THICKFRAME) || !(w->style & (WS_POPUP | WS_CHILD));
         if (pos && sizable && !(pos->flags & SWP_NOSIZE) && !(w->style & (WS_MINIMIZE | WS_MAXIMIZE))) {
             MINMAXINFO info = queryMinMaxInfo(window);
-            pos->cx = std::clamp<int>(pos->cx, std::min(info.ptMinTrackSize.x, info.ptMaxTrackSize.x),
-                                      info.ptMaxTrackSize.x);
-            pos->cy = std::clamp<int>(pos->cy, std::min(info.ptMinTrackSize.y, info.ptMaxTrackSize.y),
-                                      info.ptMaxTrackSize.y);
+            pos->cx =
+                std::clamp<int>(pos->cx, std::min(info.ptMinTrackSize.x, info.ptMaxTrackSize.x), info.ptMaxTrackSize.x);
+            pos->cy =
+                std::clamp<int>(pos->cy, std::min(info.ptMinTrackSize.y, info.ptMaxTrackSize.y), info.ptMaxTrackSize.y);
         }
         return 0;
     }
@@ -139,15 +142,25 @@ LRESULT WINAPI DefWindowProcW(HWND window, UINT message, WPARAM wParam, LPARAM l
     }
     case WM_SYSCOMMAND:
         switch (wParam & 0xFFF0) {
-        case SC_CLOSE: SendMessageW(window, WM_CLOSE, 0, 0); break;
-        case SC_MINIMIZE: ShowWindow(window, SW_MINIMIZE); break;
-        case SC_MAXIMIZE: ShowWindow(window, SW_MAXIMIZE); break;
-        case SC_RESTORE: ShowWindow(window, SW_RESTORE); break;
-        default: break;
+        case SC_CLOSE:
+            SendMessageW(window, WM_CLOSE, 0, 0);
+            break;
+        case SC_MINIMIZE:
+            ShowWindow(window, SW_MINIMIZE);
+            break;
+        case SC_MAXIMIZE:
+            ShowWindow(window, SW_MAXIMIZE);
+            break;
+        case SC_RESTORE:
+            ShowWindow(window, SW_RESTORE);
+            break;
+        default:
+            break;
         }
         return 0;
     case WM_SYSKEYDOWN:
-        if (wParam == static_cast<WPARAM>(VK_F4)) PostMessageW(GetAncestor(window, GA_ROOT), WM_SYSCOMMAND, SC_CLOSE, 0);
+        if (wParam == static_cast<WPARAM>(VK_F4))
+            PostMessageW(GetAncestor(window, GA_ROOT), WM_SYSCOMMAND, SC_CLOSE, 0);
         return 0;
     case WM_ACTIVATE:
         if (LOWORD(wParam) != WA_INACTIVE && !HIWORD(wParam)) SetFocus(window);
@@ -169,21 +182,26 @@ LRESULT WINAPI DefWindowProcW(HWND window, UINT message, WPARAM wParam, LPARAM l
     case WM_CTLCOLOREDIT:
     case WM_CTLCOLORLISTBOX:
     case WM_CTLCOLORBTN:
-    case WM_CTLCOLORSTATIC: return defaultControlColor(reinterpret_cast<HDC>(wParam), message);
+    case WM_CTLCOLORSTATIC:
+        return defaultControlColor(reinterpret_cast<HDC>(wParam), message);
     case WM_SETICON: {
         HICON previous = wParam == ICON_BIG ? w->iconBig : w->iconSmall;
         (wParam == ICON_BIG ? w->iconBig : w->iconSmall) = reinterpret_cast<HICON>(lParam);
         if (!w->parent) displayBackend().windowIconChanged(window);
         return reinterpret_cast<LRESULT>(previous);
     }
-    case WM_GETICON: return reinterpret_cast<LRESULT>(wParam == ICON_BIG ? w->iconBig : w->iconSmall);
+    case WM_GETICON:
+        return reinterpret_cast<LRESULT>(wParam == ICON_BIG ? w->iconBig : w->iconSmall);
     case WM_MOUSEACTIVATE:
         // A child lets its parent decide first; otherwise MA_ACTIVATE.
         if ((w->style & WS_CHILD) && w->parent)
             if (LRESULT answer = SendMessageW(w->parent, WM_MOUSEACTIVATE, wParam, lParam)) return answer;
         return 1;
-    case WM_NCACTIVATE: return TRUE;
-    case WM_GETDLGCODE: return 0;
-    default: return 0;
+    case WM_NCACTIVATE:
+        return TRUE;
+    case WM_GETDLGCODE:
+        return 0;
+    default:
+        return 0;
     }
 }

@@ -113,7 +113,7 @@ bool decodeDib(const BYTE* bits, DWORD size, IconObject& icon) {
             } else if (bitCount == 24) {
                 argb = 0xFF000000u | DWORD(row[x * 3 + 2]) << 16 | DWORD(row[x * 3 + 1]) << 8 | row[x * 3];
             } else {
-                int index = bitCount == 8 ? row[x]
+                int index = bitCount == 8   ? row[x]
                             : bitCount == 4 ? ((x & 1) ? (row[x / 2] & 0x0F) : (row[x / 2] >> 4))
                                             : ((row[x / 8] >> (7 - x % 8)) & 1);
                 const BYTE* quad = bits + paletteOffset + static_cast<std::size_t>(index) * 4;
@@ -125,7 +125,8 @@ bool decodeDib(const BYTE* bits, DWORD size, IconObject& icon) {
     // Without an alpha channel the AND mask decides what shows.
     if (!anyAlpha) {
         for (LONG y = 0; y < height; ++y) {
-            const BYTE* mask = hasMask ? bits + maskOffset + maskStride * static_cast<std::size_t>(height - 1 - y) : nullptr;
+            const BYTE* mask =
+                hasMask ? bits + maskOffset + maskStride * static_cast<std::size_t>(height - 1 - y) : nullptr;
             for (LONG x = 0; x < width; ++x) {
                 DWORD& argb = icon.pixels[static_cast<std::size_t>(y * width + x)];
                 const bool transparent = mask && ((mask[x / 8] >> (7 - x % 8)) & 1);
@@ -185,9 +186,25 @@ HCURSOR systemCursor(WORD id) {
     static std::unordered_map<WORD, HCURSOR> cursors;
     if (auto it = cursors.find(id); it != cursors.end()) return it->second;
     switch (id) {
-    case 32512: case 32513: case 32514: case 32515: case 32516: case 32640: case 32641: case 32642:
-    case 32643: case 32644: case 32645: case 32646: case 32648: case 32649: case 32650: case 32651: break;
-    default: return nullptr;
+    case 32512:
+    case 32513:
+    case 32514:
+    case 32515:
+    case 32516:
+    case 32640:
+    case 32641:
+    case 32642:
+    case 32643:
+    case 32644:
+    case 32645:
+    case 32646:
+    case 32648:
+    case 32649:
+    case 32650:
+    case 32651:
+        break;
+    default:
+        return nullptr;
     }
     IconObject cursor;
     cursor.isIcon = false;
@@ -366,7 +383,9 @@ HANDLE WINAPI CopyImage(HANDLE image, UINT type, int width, int height, UINT fla
         BitmapObject copy;
         copy.width = width;
         copy.height = height;
-        copy.bitsPerPixel = (flags & LR_MONOCHROME) ? 1 : (width == bitmap->width && height == bitmap->height ? bitmap->bitsPerPixel : 32);
+        copy.bitsPerPixel = (flags & LR_MONOCHROME)
+                                ? 1
+                                : (width == bitmap->width && height == bitmap->height ? bitmap->bitsPerPixel : 32);
         copy.stride = ((width * copy.bitsPerPixel + 15) / 16) * 2;
         copy.palette = bitmap->palette;
         copy.storage.assign(static_cast<std::size_t>(copy.stride) * static_cast<std::size_t>(height), 0);
@@ -418,7 +437,8 @@ std::vector<platform::IconImage> platform::windowIcons(HWND window) {
     for (HICON handle : {w->iconBig, w->iconSmall, w->windowClass->icon, w->windowClass->iconSmall}) {
         const IconObject* icon = findIcon(handle);
         if (!icon || icon->pixels.empty()) continue;
-        const bool known = std::any_of(images.begin(), images.end(), [&](const IconImage& i) { return i.width == icon->width; });
+        const bool known =
+            std::any_of(images.begin(), images.end(), [&](const IconImage& i) { return i.width == icon->width; });
         if (!known) images.push_back(IconImage{icon->width, icon->height, icon->pixels});
     }
     std::sort(images.begin(), images.end(), [](const IconImage& a, const IconImage& b) { return a.width > b.width; });

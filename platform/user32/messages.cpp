@@ -27,7 +27,7 @@ struct RawInput {
     UINT virtualKey = 0;
     WCHAR unit = 0;
     DWORD time = 0;
-    bool hasText = false;      // a key that carries the text its layout made
+    bool hasText = false;  // a key that carries the text its layout made
     std::u16string text;
 };
 
@@ -48,7 +48,7 @@ struct MessageQueue {
     BYTE keys[256]{};
     DWORD lastMessagePos = 0;
     LONG lastMessageTime = 0;
-    HWND leaveTracked = nullptr;  // TrackMouseEvent(TME_LEAVE)
+    HWND leaveTracked = nullptr;   // TrackMouseEvent(TME_LEAVE)
     std::deque<KeyText> keyTexts;  // of key-down messages not yet translated
     // The last button press, to recognise a double click.
     HWND lastClickWindow = nullptr;
@@ -123,18 +123,24 @@ void checkMouseLeave(POINT screen) {
 
 UINT buttonMessage(input::MouseButton button, bool down) {
     switch (button) {
-    case input::MouseButton::left: return down ? WM_LBUTTONDOWN : WM_LBUTTONUP;
-    case input::MouseButton::right: return down ? WM_RBUTTONDOWN : WM_RBUTTONUP;
-    case input::MouseButton::middle: return down ? WM_MBUTTONDOWN : WM_MBUTTONUP;
+    case input::MouseButton::left:
+        return down ? WM_LBUTTONDOWN : WM_LBUTTONUP;
+    case input::MouseButton::right:
+        return down ? WM_RBUTTONDOWN : WM_RBUTTONUP;
+    case input::MouseButton::middle:
+        return down ? WM_MBUTTONDOWN : WM_MBUTTONUP;
     }
     return WM_NULL;
 }
 
 int buttonKey(input::MouseButton button) {
     switch (button) {
-    case input::MouseButton::left: return VK_LBUTTON;
-    case input::MouseButton::right: return VK_RBUTTON;
-    case input::MouseButton::middle: return VK_MBUTTON;
+    case input::MouseButton::left:
+        return VK_LBUTTON;
+    case input::MouseButton::right:
+        return VK_RBUTTON;
+    case input::MouseButton::middle:
+        return VK_MBUTTON;
     }
     return 0;
 }
@@ -449,9 +455,9 @@ BOOL WINAPI GetMessageW(LPMSG message, HWND window, UINT first, UINT last) {
     if (!message) return -1;
     while (!takeMessage(message, window, first, last, true)) {
         if (!displayBackend().waitForInput(kWaitForever))
-            throw stegdrop::Error("PlatformError",
-                                  std::string("GetMessageW would wait forever: the ") + displayBackend().name() +
-                                      " display has no more input and the queue is empty");
+            throw stegdrop::Error("PlatformError", std::string("GetMessageW would wait forever: the ") +
+                                                       displayBackend().name() +
+                                                       " display has no more input and the queue is empty");
     }
     remember(*message);
     return message->message == WM_QUIT ? FALSE : TRUE;
@@ -613,7 +619,8 @@ BOOL WINAPI IsDialogMessageW(HWND dialog, LPMSG message) {
             if (next) SetFocus(next);
             return TRUE;
         }
-        if (message->message == WM_CHAR && key == u'\t' && !(wants & (DLGC_WANTTAB | DLGC_WANTALLKEYS | DLGC_WANTCHARS)))
+        if (message->message == WM_CHAR && key == u'\t' &&
+            !(wants & (DLGC_WANTTAB | DLGC_WANTALLKEYS | DLGC_WANTCHARS)))
             return TRUE;
     }
     TranslateMessage(message);

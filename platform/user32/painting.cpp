@@ -39,8 +39,10 @@ HWND firstInvalid(HWND window) {
 std::u16string withoutPrefixes(std::u16string_view text) {
     std::u16string out;
     for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == u'&' && i + 1 < text.size()) ++i;
-        else if (text[i] == u'&') continue;
+        if (text[i] == u'&' && i + 1 < text.size())
+            ++i;
+        else if (text[i] == u'&')
+            continue;
         out += text[i];
     }
     return out;
@@ -271,13 +273,17 @@ int WINAPI DrawTextW(HDC dc, LPCWSTR text, int length, LPRECT rect, UINT format)
 
     int y = rect->top;
     if (format & DT_SINGLELINE) {
-        if (format & DT_VCENTER) y = rect->top + (rect->bottom - rect->top - lineHeight) / 2;
-        else if (format & DT_BOTTOM) y = rect->bottom - lineHeight;
+        if (format & DT_VCENTER)
+            y = rect->top + (rect->bottom - rect->top - lineHeight) / 2;
+        else if (format & DT_BOTTOM)
+            y = rect->bottom - lineHeight;
     }
     for (std::size_t i = 0; i < lines.size(); ++i, y += lineHeight) {
         int x = rect->left;
-        if (format & DT_CENTER) x = rect->left + (boxWidth - widths[i]) / 2;
-        else if (format & DT_RIGHT) x = rect->right - widths[i];
+        if (format & DT_CENTER)
+            x = rect->left + (boxWidth - widths[i]) / 2;
+        else if (format & DT_RIGHT)
+            x = rect->right - widths[i];
         if (lines[i].empty() || !context->window) continue;
         const RECT box{x, y, x + widths[i], y + lineHeight};
         const COLORREF background = context->backgroundColor;

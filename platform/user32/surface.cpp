@@ -82,8 +82,8 @@ RECT outerRectFor(HWND topLevel, POINT clientOrigin, SIZE clientSize) {
     Window* w = findWindow(topLevel);
     if (!w) return RECT{};
     const RECT insets = nonClientInsets(w->style, w->exStyle);
-    return RECT{clientOrigin.x - insets.left, clientOrigin.y - insets.top, clientOrigin.x + clientSize.cx + insets.right,
-                clientOrigin.y + clientSize.cy + insets.bottom};
+    return RECT{clientOrigin.x - insets.left, clientOrigin.y - insets.top,
+                clientOrigin.x + clientSize.cx + insets.right, clientOrigin.y + clientSize.cy + insets.bottom};
 }
 
 }  // namespace platform

@@ -21,45 +21,70 @@ int WINAPI GetSystemMetrics(int index) {
     switch (index) {
     case SM_CXSCREEN:
     case SM_CXFULLSCREEN:
-    case SM_CXVIRTUALSCREEN: return screen.cx;
+    case SM_CXVIRTUALSCREEN:
+        return screen.cx;
     case SM_CYSCREEN:
-    case SM_CYVIRTUALSCREEN: return screen.cy;
-    case SM_CYFULLSCREEN: return screen.cy - 23;
+    case SM_CYVIRTUALSCREEN:
+        return screen.cy;
+    case SM_CYFULLSCREEN:
+        return screen.cy - 23;
     case SM_CXVSCROLL:
-    case SM_CYHSCROLL: return 17;
-    case SM_CYCAPTION: return 23;
+    case SM_CYHSCROLL:
+        return 17;
+    case SM_CYCAPTION:
+        return 23;
     case SM_CXBORDER:
-    case SM_CYBORDER: return 1;
+    case SM_CYBORDER:
+        return 1;
     case SM_CXFIXEDFRAME:
-    case SM_CYFIXEDFRAME: return 3;
+    case SM_CYFIXEDFRAME:
+        return 3;
     case SM_CXICON:
     case SM_CYICON:
     case SM_CXCURSOR:
-    case SM_CYCURSOR: return 32;
-    case SM_CYMENU: return 20;
-    case SM_CXMIN: return 136;
-    case SM_CYMIN: return 39;
+    case SM_CYCURSOR:
+        return 32;
+    case SM_CYMENU:
+        return 20;
+    case SM_CXMIN:
+        return 136;
+    case SM_CYMIN:
+        return 39;
     case SM_CXSIZE:
-    case SM_CYSIZE: return 22;
+    case SM_CYSIZE:
+        return 22;
     case SM_CXFRAME:
-    case SM_CYFRAME: return 4;
-    case SM_CXPADDEDBORDER: return 4;
-    case SM_CXMINTRACK: return 136;
-    case SM_CYMINTRACK: return 39;
+    case SM_CYFRAME:
+        return 4;
+    case SM_CXPADDEDBORDER:
+        return 4;
+    case SM_CXMINTRACK:
+        return 136;
+    case SM_CYMINTRACK:
+        return 39;
     case SM_CXDOUBLECLK:
     case SM_CYDOUBLECLK:
     case SM_CXDRAG:
-    case SM_CYDRAG: return 4;
+    case SM_CYDRAG:
+        return 4;
     case SM_CXEDGE:
-    case SM_CYEDGE: return 2;
+    case SM_CYEDGE:
+        return 2;
     case SM_CXSMICON:
-    case SM_CYSMICON: return 16;
-    case SM_CXMAXTRACK: return screen.cx + 16;
-    case SM_CYMAXTRACK: return screen.cy + 16;
-    case SM_CXMAXIMIZED: return screen.cx + 16;
-    case SM_CYMAXIMIZED: return screen.cy + 16;
-    case SM_CMONITORS: return 1;
-    default: return 0;
+    case SM_CYSMICON:
+        return 16;
+    case SM_CXMAXTRACK:
+        return screen.cx + 16;
+    case SM_CYMAXTRACK:
+        return screen.cy + 16;
+    case SM_CXMAXIMIZED:
+        return screen.cx + 16;
+    case SM_CYMAXIMIZED:
+        return screen.cy + 16;
+    case SM_CMONITORS:
+        return 1;
+    default:
+        return 0;
     }
 }
 
@@ -96,7 +121,8 @@ BOOL WINAPI SystemParametersInfoW(UINT action, UINT uiParam, PVOID param, UINT) 
         *rect = RECT{0, 0, screen.cx, screen.cy};
         return TRUE;
     }
-    default: return FALSE;
+    default:
+        return FALSE;
     }
 }
 
@@ -165,7 +191,8 @@ int WINAPI SetScrollInfo(HWND window, int bar, LPCSCROLLINFO info, BOOL) {
     const long long range = static_cast<long long>(state->max) - state->min + 1;
     if (state->page > range) state->page = static_cast<UINT>(range);
     const long long highest = state->max - std::max<long long>(static_cast<long long>(state->page) - 1, 0);
-    state->pos = static_cast<int>(std::clamp<long long>(state->pos, state->min, std::max<long long>(highest, state->min)));
+    state->pos =
+        static_cast<int>(std::clamp<long long>(state->pos, state->min, std::max<long long>(highest, state->min)));
     state->trackPos = state->pos;
     return state->pos;
 }
@@ -276,8 +303,10 @@ BOOL WINAPI AppendMenuW(HMENU handle, UINT flags, UINT_PTR idOrSubMenu, LPCWSTR 
     MenuItem item;
     item.type = (flags & MF_SEPARATOR) ? MFT_SEPARATOR : MFT_STRING;
     item.state = flags & (MF_GRAYED | MF_DISABLED | MF_CHECKED);
-    if (flags & MF_POPUP) item.subMenu = reinterpret_cast<HMENU>(idOrSubMenu);
-    else item.id = static_cast<UINT>(idOrSubMenu);
+    if (flags & MF_POPUP)
+        item.subMenu = reinterpret_cast<HMENU>(idOrSubMenu);
+    else
+        item.id = static_cast<UINT>(idOrSubMenu);
     if (text && !(flags & MF_SEPARATOR)) item.text = text;
     menu->items.push_back(std::move(item));
     return TRUE;

@@ -44,21 +44,21 @@ struct Window {
     std::shared_ptr<WindowClass> windowClass;
     WNDPROC procedure = nullptr;
     HINSTANCE instance = nullptr;
-    HWND parent = nullptr;         // child windows only
-    HWND owner = nullptr;          // top-level windows only
-    std::vector<HWND> children;    // top of the z-order first; creation order
-    DWORD style = 0;               // WS_VISIBLE, WS_MINIMIZE and WS_MAXIMIZE track the state
+    HWND parent = nullptr;       // child windows only
+    HWND owner = nullptr;        // top-level windows only
+    std::vector<HWND> children;  // top of the z-order first; creation order
+    DWORD style = 0;             // WS_VISIBLE, WS_MINIMIZE and WS_MAXIMIZE track the state
     DWORD exStyle = 0;
-    UINT_PTR id = 0;               // child id, or the menu of a top-level window
-    LONG_PTR userData = 0;         // GWLP_USERDATA
-    std::vector<BYTE> extra;       // cbWndExtra bytes
+    UINT_PTR id = 0;          // child id, or the menu of a top-level window
+    LONG_PTR userData = 0;    // GWLP_USERDATA
+    std::vector<BYTE> extra;  // cbWndExtra bytes
     std::u16string text;
-    RECT rect{};                   // outer rectangle: parent client coordinates, or screen
-    RECT normalRect{};             // outer rectangle to restore from minimised or maximised
+    RECT rect{};                      // outer rectangle: parent client coordinates, or screen
+    RECT normalRect{};                // outer rectangle to restore from minimised or maximised
     bool restoreToMaximized = false;  // minimised from maximised: restoring maximises again
     HICON iconSmall = nullptr;
     HICON iconBig = nullptr;
-    bool invalid = false;          // has an update region (kept as one rectangle)
+    bool invalid = false;  // has an update region (kept as one rectangle)
     bool eraseBackground = false;
     RECT updateRect{};
     ScrollBarState scroll[2];      // SB_HORZ, SB_VERT

@@ -110,8 +110,7 @@ void passActivationOn(HWND leaving) {
         }
     }
     m.active = nullptr;
-    if (findWindow(leaving))
-        SendMessageW(leaving, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, IsIconic(leaving) ? 1 : 0), 0);
+    if (findWindow(leaving)) SendMessageW(leaving, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, IsIconic(leaving) ? 1 : 0), 0);
 }
 
 }  // namespace
@@ -229,8 +228,7 @@ RECT screenRectOf(HWND window) {
     if (!w) return RECT{};
     if (!w->parent) return w->rect;
     POINT origin = clientOriginOnScreen(w->parent);
-    return RECT{w->rect.left + origin.x, w->rect.top + origin.y, w->rect.right + origin.x,
-                w->rect.bottom + origin.y};
+    return RECT{w->rect.left + origin.x, w->rect.top + origin.y, w->rect.right + origin.x, w->rect.bottom + origin.y};
 }
 
 SIZE clientSizeOf(HWND window) {
@@ -297,8 +295,8 @@ HWND windowUnderPoint(POINT screen, LRESULT* hitTest) {
             break;
         }
         if (!candidate) break;
-        LRESULT hit = SendMessageW(candidate, WM_NCHITTEST, 0, MAKELPARAM(static_cast<WORD>(screen.x),
-                                                                        static_cast<WORD>(screen.y)));
+        LRESULT hit = SendMessageW(candidate, WM_NCHITTEST, 0,
+                                   MAKELPARAM(static_cast<WORD>(screen.x), static_cast<WORD>(screen.y)));
         if (hit != HTTRANSPARENT) {
             if (hitTest) *hitTest = hit;
             return candidate;
@@ -386,13 +384,20 @@ ULONG_PTR WINAPI GetClassLongPtrW(HWND window, int index) {
     if (!w) return 0;
     WindowClass& c = *w->windowClass;
     switch (index) {
-    case GCLP_HBRBACKGROUND: return reinterpret_cast<ULONG_PTR>(c.background);
-    case GCLP_HCURSOR: return reinterpret_cast<ULONG_PTR>(c.cursor);
-    case GCLP_HICON: return reinterpret_cast<ULONG_PTR>(c.icon);
-    case GCLP_HICONSM: return reinterpret_cast<ULONG_PTR>(c.iconSmall);
-    case GCLP_WNDPROC: return reinterpret_cast<ULONG_PTR>(c.procedure);
-    case GCL_STYLE: return c.style;
-    default: return 0;
+    case GCLP_HBRBACKGROUND:
+        return reinterpret_cast<ULONG_PTR>(c.background);
+    case GCLP_HCURSOR:
+        return reinterpret_cast<ULONG_PTR>(c.cursor);
+    case GCLP_HICON:
+        return reinterpret_cast<ULONG_PTR>(c.icon);
+    case GCLP_HICONSM:
+        return reinterpret_cast<ULONG_PTR>(c.iconSmall);
+    case GCLP_WNDPROC:
+        return reinterpret_cast<ULONG_PTR>(c.procedure);
+    case GCL_STYLE:
+        return c.style;
+    default:
+        return 0;
     }
 }
 
@@ -402,13 +407,26 @@ ULONG_PTR WINAPI SetClassLongPtrW(HWND window, int index, LONG_PTR value) {
     ULONG_PTR previous = GetClassLongPtrW(window, index);
     WindowClass& c = *w->windowClass;
     switch (index) {
-    case GCLP_HBRBACKGROUND: c.background = reinterpret_cast<HBRUSH>(value); break;
-    case GCLP_HCURSOR: c.cursor = reinterpret_cast<HCURSOR>(value); break;
-    case GCLP_HICON: c.icon = reinterpret_cast<HICON>(value); break;
-    case GCLP_HICONSM: c.iconSmall = reinterpret_cast<HICON>(value); break;
-    case GCLP_WNDPROC: c.procedure = reinterpret_cast<WNDPROC>(value); break;
-    case GCL_STYLE: c.style = static_cast<UINT>(value); break;
-    default: return 0;
+    case GCLP_HBRBACKGROUND:
+        c.background = reinterpret_cast<HBRUSH>(value);
+        break;
+    case GCLP_HCURSOR:
+        c.cursor = reinterpret_cast<HCURSOR>(value);
+        break;
+    case GCLP_HICON:
+        c.icon = reinterpret_cast<HICON>(value);
+        break;
+    case GCLP_HICONSM:
+        c.iconSmall = reinterpret_cast<HICON>(value);
+        break;
+    case GCLP_WNDPROC:
+        c.procedure = reinterpret_cast<WNDPROC>(value);
+        break;
+    case GCL_STYLE:
+        c.style = static_cast<UINT>(value);
+        break;
+    default:
+        return 0;
     }
     return previous;
 }
@@ -420,8 +438,8 @@ DWORD WINAPI SetClassLongW(HWND window, int index, LONG value) {
 
 // ---- Creation --------------------------------------------------------------------------
 
-HWND WINAPI CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, int x, int y,
-                            int cx, int cy, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param) {
+HWND WINAPI CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, int x, int y, int cx,
+                            int cy, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param) {
     ensureDesktop();
     auto windowClass = findClass(className);
     if (!windowClass) return nullptr;
@@ -530,15 +548,17 @@ HWND WINAPI CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName
         if (!findWindow(handle)) return nullptr;
         POINT origin = clientOriginOnScreen(handle);
         POINT parentOrigin = clientOriginOnScreen(parent);
-        SendMessageW(handle, WM_MOVE, 0,
-                     MAKELPARAM(static_cast<WORD>(origin.x - parentOrigin.x), static_cast<WORD>(origin.y - parentOrigin.y)));
+        SendMessageW(
+            handle, WM_MOVE, 0,
+            MAKELPARAM(static_cast<WORD>(origin.x - parentOrigin.x), static_cast<WORD>(origin.y - parentOrigin.y)));
         if (!findWindow(handle)) return nullptr;
     } else {
         w->sizeAtFirstShow = true;
     }
 
     if (child && !(exStyle & WS_EX_NOPARENTNOTIFY))
-        SendMessageW(parent, WM_PARENTNOTIFY, MAKEWPARAM(static_cast<WORD>(WM_CREATE), static_cast<WORD>(findWindow(handle)->id)),
+        SendMessageW(parent, WM_PARENTNOTIFY,
+                     MAKEWPARAM(static_cast<WORD>(WM_CREATE), static_cast<WORD>(findWindow(handle)->id)),
                      reinterpret_cast<LPARAM>(handle));
     if (!findWindow(handle)) return nullptr;
 
@@ -610,8 +630,7 @@ BOOL WINAPI DestroyWindow(HWND window) {
     w = findWindow(window);
     if (!w) return TRUE;
     if (w->parent && !(w->exStyle & WS_EX_NOPARENTNOTIFY))
-        SendMessageW(w->parent, WM_PARENTNOTIFY,
-                     MAKEWPARAM(static_cast<WORD>(WM_DESTROY), static_cast<WORD>(w->id)),
+        SendMessageW(w->parent, WM_PARENTNOTIFY, MAKEWPARAM(static_cast<WORD>(WM_DESTROY), static_cast<WORD>(w->id)),
                      reinterpret_cast<LPARAM>(window));
 
     // Focus and capture leave the windows that go.
@@ -690,8 +709,10 @@ HWND WINAPI GetAncestor(HWND window, UINT flags) {
     Window* w = findWindow(window);
     if (!w || window == manager().desktop) return nullptr;
     switch (flags) {
-    case GA_PARENT: return w->parent ? w->parent : manager().desktop;
-    case GA_ROOT: return rootOf(window);
+    case GA_PARENT:
+        return w->parent ? w->parent : manager().desktop;
+    case GA_ROOT:
+        return rootOf(window);
     case GA_ROOTOWNER: {
         HWND root = rootOf(window);
         while (Window* r = findWindow(root)) {
@@ -700,7 +721,8 @@ HWND WINAPI GetAncestor(HWND window, UINT flags) {
         }
         return root;
     }
-    default: return nullptr;
+    default:
+        return nullptr;
     }
 }
 
@@ -736,14 +758,22 @@ LONG_PTR WINAPI GetWindowLongPtrW(HWND window, int index) {
         return value;
     }
     switch (index) {
-    case GWLP_WNDPROC: return reinterpret_cast<LONG_PTR>(w->procedure);
-    case GWLP_HINSTANCE: return reinterpret_cast<LONG_PTR>(w->instance);
-    case GWLP_HWNDPARENT: return reinterpret_cast<LONG_PTR>(w->parent ? w->parent : w->owner);
-    case GWLP_ID: return static_cast<LONG_PTR>(w->id);
-    case GWL_STYLE: return static_cast<LONG_PTR>(static_cast<LONG>(w->style));
-    case GWL_EXSTYLE: return static_cast<LONG_PTR>(static_cast<LONG>(w->exStyle));
-    case GWLP_USERDATA: return w->userData;
-    default: return 0;
+    case GWLP_WNDPROC:
+        return reinterpret_cast<LONG_PTR>(w->procedure);
+    case GWLP_HINSTANCE:
+        return reinterpret_cast<LONG_PTR>(w->instance);
+    case GWLP_HWNDPARENT:
+        return reinterpret_cast<LONG_PTR>(w->parent ? w->parent : w->owner);
+    case GWLP_ID:
+        return static_cast<LONG_PTR>(w->id);
+    case GWL_STYLE:
+        return static_cast<LONG_PTR>(static_cast<LONG>(w->style));
+    case GWL_EXSTYLE:
+        return static_cast<LONG_PTR>(static_cast<LONG>(w->exStyle));
+    case GWLP_USERDATA:
+        return w->userData;
+    default:
+        return 0;
     }
 }
 
@@ -757,21 +787,32 @@ LONG_PTR WINAPI SetWindowLongPtrW(HWND window, int index, LONG_PTR value) {
         return previous;
     }
     switch (index) {
-    case GWLP_WNDPROC: w->procedure = reinterpret_cast<WNDPROC>(value); break;
-    case GWLP_HINSTANCE: w->instance = reinterpret_cast<HINSTANCE>(value); break;
+    case GWLP_WNDPROC:
+        w->procedure = reinterpret_cast<WNDPROC>(value);
+        break;
+    case GWLP_HINSTANCE:
+        w->instance = reinterpret_cast<HINSTANCE>(value);
+        break;
     case GWLP_HWNDPARENT:
         if (!w->parent) w->owner = reinterpret_cast<HWND>(value);
         break;
-    case GWLP_ID: w->id = static_cast<UINT_PTR>(value); break;
+    case GWLP_ID:
+        w->id = static_cast<UINT_PTR>(value);
+        break;
     case GWL_STYLE: {
         // The show and size state bits are the window manager's to change.
         constexpr DWORD kept = WS_VISIBLE | WS_MINIMIZE | WS_MAXIMIZE | WS_CHILD;
         w->style = (w->style & kept) | (static_cast<DWORD>(value) & ~kept);
         break;
     }
-    case GWL_EXSTYLE: w->exStyle = static_cast<DWORD>(value); break;
-    case GWLP_USERDATA: w->userData = value; break;
-    default: return 0;
+    case GWL_EXSTYLE:
+        w->exStyle = static_cast<DWORD>(value);
+        break;
+    case GWLP_USERDATA:
+        w->userData = value;
+        break;
+    default:
+        return 0;
     }
     return previous;
 }
@@ -801,9 +842,8 @@ LONG WINAPI SetWindowLongW(HWND window, int index, LONG value) {
     // 32 bits cannot carry a procedure address on a 64-bit target; such a
     // call must use SetWindowLongPtrW (on 32-bit Windows it is the same).
     if (index == GWLP_WNDPROC && sizeof(LONG_PTR) > sizeof(LONG)) return 0;
-    LONG_PTR widened = (index == GWL_STYLE || index == GWL_EXSTYLE)
-                           ? static_cast<LONG_PTR>(static_cast<DWORD>(value))
-                           : static_cast<LONG_PTR>(value);
+    LONG_PTR widened = (index == GWL_STYLE || index == GWL_EXSTYLE) ? static_cast<LONG_PTR>(static_cast<DWORD>(value))
+                                                                    : static_cast<LONG_PTR>(value);
     return static_cast<LONG>(SetWindowLongPtrW(window, index, widened));
 }
 
@@ -813,7 +853,8 @@ int WINAPI GetWindowTextW(HWND window, LPWSTR buffer, int size) {
     if (!buffer || size <= 0) return 0;
     buffer[0] = 0;
     if (!findWindow(window)) return 0;
-    return static_cast<int>(SendMessageW(window, WM_GETTEXT, static_cast<WPARAM>(size), reinterpret_cast<LPARAM>(buffer)));
+    return static_cast<int>(
+        SendMessageW(window, WM_GETTEXT, static_cast<WPARAM>(size), reinterpret_cast<LPARAM>(buffer)));
 }
 
 int WINAPI GetWindowTextLengthW(HWND window) {
@@ -966,8 +1007,7 @@ BOOL WINAPI SetWindowPos(HWND window, HWND insertAfter, int x, int y, int cx, in
 }
 
 BOOL WINAPI MoveWindow(HWND window, int x, int y, int cx, int cy, BOOL repaint) {
-    return SetWindowPos(window, nullptr, x, y, cx, cy,
-                        SWP_NOZORDER | SWP_NOACTIVATE | (repaint ? 0 : SWP_NOREDRAW));
+    return SetWindowPos(window, nullptr, x, y, cx, cy, SWP_NOZORDER | SWP_NOACTIVATE | (repaint ? 0 : SWP_NOREDRAW));
 }
 
 BOOL WINAPI ShowWindow(HWND window, int command) {
@@ -998,7 +1038,9 @@ BOOL WINAPI ShowWindow(HWND window, int command) {
         newState = WS_MINIMIZE;
         activate = false;
         break;
-    case SW_SHOWMAXIMIZED: newState = WS_MAXIMIZE; break;
+    case SW_SHOWMAXIMIZED:
+        newState = WS_MAXIMIZE;
+        break;
     case SW_SHOWNORMAL:
     case SW_RESTORE:
     case SW_SHOWDEFAULT:
@@ -1006,9 +1048,12 @@ BOOL WINAPI ShowWindow(HWND window, int command) {
         newState = ((w->style & WS_MINIMIZE) && w->restoreToMaximized) ? WS_MAXIMIZE : 0;
         break;
     case SW_SHOWNOACTIVATE:
-    case SW_SHOWNA: activate = false; break;
+    case SW_SHOWNA:
+        activate = false;
+        break;
     case SW_SHOW:
-    default: break;
+    default:
+        break;
     }
 
     if (!wasVisible) {
@@ -1051,7 +1096,9 @@ BOOL WINAPI ShowWindow(HWND window, int command) {
     if (w && w->sizeAtFirstShow) {
         w->sizeAtFirstShow = false;
         SIZE client = clientSizeOf(window);
-        const WPARAM kind = (w->style & WS_MINIMIZE) ? SIZE_MINIMIZED : (w->style & WS_MAXIMIZE) ? SIZE_MAXIMIZED : SIZE_RESTORED;
+        const WPARAM kind = (w->style & WS_MINIMIZE)   ? SIZE_MINIMIZED
+                            : (w->style & WS_MAXIMIZE) ? SIZE_MAXIMIZED
+                                                       : SIZE_RESTORED;
         SendMessageW(window, WM_SIZE, kind, MAKELPARAM(static_cast<WORD>(client.cx), static_cast<WORD>(client.cy)));
         if (!findWindow(window)) return wasVisible;
         POINT origin = clientOriginOnScreen(window);

@@ -12,8 +12,8 @@ namespace {
 // window laid out for Windows' text would overflow); other faces are asked
 // for by name, with sans-serif behind each.
 std::string familyFor(std::u16string_view face) {
-    static const std::u16string_view generic[] = {u"", u"System", u"MS Shell Dlg", u"MS Shell Dlg 2", u"Segoe UI",
-                                                  u"Tahoma", u"Microsoft Sans Serif", u"MS Sans Serif"};
+    static const std::u16string_view generic[] = {u"",         u"System", u"MS Shell Dlg",         u"MS Shell Dlg 2",
+                                                  u"Segoe UI", u"Tahoma", u"Microsoft Sans Serif", u"MS Sans Serif"};
     for (auto name : generic)
         if (face == name) return "Liberation Sans";
     return toUtf8(face);
@@ -39,11 +39,12 @@ XftFont* FontCache::font(const LOGFONTW& log, double scale) {
     const Key key{face, static_cast<int>(std::lround(pixels * 64)), log.lfWeight, log.lfItalic != 0};
     if (auto it = mFonts.find(key); it != mFonts.end()) return it->second;
     const std::string family = familyFor(face);
-    const int weight = log.lfWeight >= 600 ? XFT_WEIGHT_BOLD : log.lfWeight >= 500 ? XFT_WEIGHT_MEDIUM : XFT_WEIGHT_MEDIUM - 20;
-    XftFont* font = XftFontOpen(mDisplay, mScreen, XFT_FAMILY, XftTypeString, family.c_str(), XFT_FAMILY,
-                                XftTypeString, "sans-serif", XFT_PIXEL_SIZE,
-                                XftTypeDouble, pixels, XFT_WEIGHT, XftTypeInteger, weight, XFT_SLANT, XftTypeInteger,
-                                log.lfItalic ? XFT_SLANT_ITALIC : XFT_SLANT_ROMAN, nullptr);
+    const int weight = log.lfWeight >= 600   ? XFT_WEIGHT_BOLD
+                       : log.lfWeight >= 500 ? XFT_WEIGHT_MEDIUM
+                                             : XFT_WEIGHT_MEDIUM - 20;
+    XftFont* font = XftFontOpen(mDisplay, mScreen, XFT_FAMILY, XftTypeString, family.c_str(), XFT_FAMILY, XftTypeString,
+                                "sans-serif", XFT_PIXEL_SIZE, XftTypeDouble, pixels, XFT_WEIGHT, XftTypeInteger, weight,
+                                XFT_SLANT, XftTypeInteger, log.lfItalic ? XFT_SLANT_ITALIC : XFT_SLANT_ROMAN, nullptr);
     if (!font) font = XftFontOpenName(mDisplay, mScreen, "sans-serif");
     mFonts.emplace(key, font);
     return font;
@@ -60,7 +61,8 @@ int FontCache::width(const LOGFONTW& log, std::u16string_view line) {
     if (!f || line.empty()) return 0;
     const std::string utf8 = toUtf8(line);
     XGlyphInfo extents;
-    XftTextExtentsUtf8(mDisplay, f, reinterpret_cast<const FcChar8*>(utf8.data()), static_cast<int>(utf8.size()), &extents);
+    XftTextExtentsUtf8(mDisplay, f, reinterpret_cast<const FcChar8*>(utf8.data()), static_cast<int>(utf8.size()),
+                       &extents);
     return extents.xOff;
 }
 

@@ -20,11 +20,16 @@ struct Button {
 
 std::vector<Button> buttonsFor(UINT type) {
     switch (type & 0x0F) {
-    case MB_OKCANCEL: return {{u"OK", IDOK}, {u"Cancel", IDCANCEL}};
-    case MB_YESNOCANCEL: return {{u"Yes", IDYES}, {u"No", IDNO}, {u"Cancel", IDCANCEL}};
-    case MB_YESNO: return {{u"Yes", IDYES}, {u"No", IDNO}};
-    case MB_RETRYCANCEL: return {{u"Retry", IDRETRY}, {u"Cancel", IDCANCEL}};
-    default: return {{u"OK", IDOK}};
+    case MB_OKCANCEL:
+        return {{u"OK", IDOK}, {u"Cancel", IDCANCEL}};
+    case MB_YESNOCANCEL:
+        return {{u"Yes", IDYES}, {u"No", IDNO}, {u"Cancel", IDCANCEL}};
+    case MB_YESNO:
+        return {{u"Yes", IDYES}, {u"No", IDNO}};
+    case MB_RETRYCANCEL:
+        return {{u"Retry", IDRETRY}, {u"Cancel", IDCANCEL}};
+    default:
+        return {{u"OK", IDOK}};
     }
 }
 
@@ -117,7 +122,8 @@ int runMessageBox(X11Backend& backend, HWND owner, std::u16string_view text, std
     XChangeProperty(display, box, backend.atoms().netWmWindowType, XA_ATOM, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(&dialog), 1);
     if (owner && IsWindow(owner))
-        if (::Window ownerXid = backend.xidOf(GetAncestor(owner, GA_ROOT))) XSetTransientForHint(display, box, ownerXid);
+        if (::Window ownerXid = backend.xidOf(GetAncestor(owner, GA_ROOT)))
+            XSetTransientForHint(display, box, ownerXid);
     XSizeHints* hints = XAllocSizeHints();
     hints->flags = PPosition | PMinSize | PMaxSize;
     hints->x = x(at.x);
@@ -137,21 +143,23 @@ int runMessageBox(X11Backend& backend, HWND owner, std::u16string_view text, std
         XftColor white = backend.color(GetSysColor(COLOR_WINDOW));
         XftColor edge = backend.color(RGB(173, 173, 173));
         XftColor buttonFace = backend.color(RGB(225, 225, 225));
-        XftDrawRect(draw, &white, 0, 0, static_cast<unsigned>(x(width)), static_cast<unsigned>(x(height - margin - buttonHeight - margin)));
+        XftDrawRect(draw, &white, 0, 0, static_cast<unsigned>(x(width)),
+                    static_cast<unsigned>(x(height - margin - buttonHeight - margin)));
         XftDrawRect(draw, &background, 0, x(height - margin - buttonHeight - margin), static_cast<unsigned>(x(width)),
                     static_cast<unsigned>(x(margin + buttonHeight + margin)));
         int y = margin;
         for (auto& line : lines) {
             const std::string utf8 = toUtf8(line);
-            XftDrawStringUtf8(draw, &ink, face, x(margin), x(y) + face->ascent, reinterpret_cast<const FcChar8*>(utf8.data()),
-                              static_cast<int>(utf8.size()));
+            XftDrawStringUtf8(draw, &ink, face, x(margin), x(y) + face->ascent,
+                              reinterpret_cast<const FcChar8*>(utf8.data()), static_cast<int>(utf8.size()));
             y += lineHeight;
         }
         for (const Button& b : buttons) {
             const RECT& r = b.rect;
             XftDrawRect(draw, &edge, x(r.left), x(r.top), static_cast<unsigned>(x(r.right) - x(r.left)),
                         static_cast<unsigned>(x(r.bottom) - x(r.top)));
-            XftDrawRect(draw, &buttonFace, x(r.left) + 1, x(r.top) + 1, static_cast<unsigned>(x(r.right) - x(r.left) - 2),
+            XftDrawRect(draw, &buttonFace, x(r.left) + 1, x(r.top) + 1,
+                        static_cast<unsigned>(x(r.right) - x(r.left) - 2),
                         static_cast<unsigned>(x(r.bottom) - x(r.top) - 2));
             const std::string label = toUtf8(b.label);
             const int labelWidth = x(fonts.width(font, b.label));
@@ -170,9 +178,10 @@ int runMessageBox(X11Backend& backend, HWND owner, std::u16string_view text, std
             // The program's own windows keep showing what they have.
             if (event.type == Expose)
                 if (HWND window = backend.windowOf(event.xexpose.window))
-                    backend.showExposed(window, XRectangle{static_cast<short>(event.xexpose.x), static_cast<short>(event.xexpose.y),
-                                                           static_cast<unsigned short>(event.xexpose.width),
-                                                           static_cast<unsigned short>(event.xexpose.height)});
+                    backend.showExposed(
+                        window, XRectangle{static_cast<short>(event.xexpose.x), static_cast<short>(event.xexpose.y),
+                                           static_cast<unsigned short>(event.xexpose.width),
+                                           static_cast<unsigned short>(event.xexpose.height)});
             continue;
         }
         switch (event.type) {
@@ -192,9 +201,11 @@ int runMessageBox(X11Backend& backend, HWND owner, std::u16string_view text, std
             break;
         }
         case ClientMessage:
-            if (static_cast<Atom>(event.xclient.data.l[0]) == backend.atoms().wmDeleteWindow) result = buttons.back().result;
+            if (static_cast<Atom>(event.xclient.data.l[0]) == backend.atoms().wmDeleteWindow)
+                result = buttons.back().result;
             break;
-        default: break;
+        default:
+            break;
         }
     }
     XftDrawDestroy(draw);

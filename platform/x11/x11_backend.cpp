@@ -42,16 +42,35 @@ double desktopDpi(Display* display) {
 Cursor fontCursor(Display* display, WORD id) {
     unsigned int shape = XC_left_ptr;
     switch (id) {
-    case 32513: shape = XC_xterm; break;          // IDC_IBEAM
-    case 32514: shape = XC_watch; break;          // IDC_WAIT
-    case 32515: shape = XC_crosshair; break;      // IDC_CROSS
-    case 32644: shape = XC_sb_h_double_arrow; break;  // IDC_SIZEWE
-    case 32645: shape = XC_sb_v_double_arrow; break;  // IDC_SIZENS
-    case 32646: shape = XC_fleur; break;          // IDC_SIZEALL
-    case 32648: shape = XC_X_cursor; break;       // IDC_NO
-    case 32649: shape = XC_hand2; break;          // IDC_HAND
-    case 32650: shape = XC_watch; break;          // IDC_APPSTARTING
-    default: break;
+    case 32513:
+        shape = XC_xterm;
+        break;  // IDC_IBEAM
+    case 32514:
+        shape = XC_watch;
+        break;  // IDC_WAIT
+    case 32515:
+        shape = XC_crosshair;
+        break;  // IDC_CROSS
+    case 32644:
+        shape = XC_sb_h_double_arrow;
+        break;  // IDC_SIZEWE
+    case 32645:
+        shape = XC_sb_v_double_arrow;
+        break;  // IDC_SIZENS
+    case 32646:
+        shape = XC_fleur;
+        break;  // IDC_SIZEALL
+    case 32648:
+        shape = XC_X_cursor;
+        break;  // IDC_NO
+    case 32649:
+        shape = XC_hand2;
+        break;  // IDC_HAND
+    case 32650:
+        shape = XC_watch;
+        break;  // IDC_APPSTARTING
+    default:
+        break;
     }
     return XCreateFontCursor(display, shape);
 }
@@ -100,13 +119,30 @@ X11Backend::X11Backend(Display* display)
     const double dpi = desktopDpi(mDisplay);
     if (dpi > 96.0) mScale = dpi / 96.0;
     auto atom = [this](const char* name) { return XInternAtom(mDisplay, name, False); };
-    mAtoms = Atoms{atom("WM_PROTOCOLS"), atom("WM_DELETE_WINDOW"), atom("WM_STATE"), atom("_NET_WM_NAME"),
-                   atom("_NET_WM_ICON"), atom("_NET_WM_PID"), atom("UTF8_STRING"),
-                   atom("_NET_WM_STATE"), atom("_NET_WM_STATE_MAXIMIZED_VERT"), atom("_NET_WM_STATE_MAXIMIZED_HORZ"),
-                   atom("_NET_WM_WINDOW_TYPE"), atom("_NET_WM_WINDOW_TYPE_DIALOG"),
-                   atom("XdndAware"), atom("XdndEnter"), atom("XdndPosition"), atom("XdndStatus"),
-                   atom("XdndLeave"), atom("XdndDrop"), atom("XdndFinished"), atom("XdndSelection"),
-                   atom("XdndTypeList"), atom("XdndActionCopy"), atom("text/uri-list"), atom("STEGDROP_XDND_DATA")};
+    mAtoms = Atoms{atom("WM_PROTOCOLS"),
+                   atom("WM_DELETE_WINDOW"),
+                   atom("WM_STATE"),
+                   atom("_NET_WM_NAME"),
+                   atom("_NET_WM_ICON"),
+                   atom("_NET_WM_PID"),
+                   atom("UTF8_STRING"),
+                   atom("_NET_WM_STATE"),
+                   atom("_NET_WM_STATE_MAXIMIZED_VERT"),
+                   atom("_NET_WM_STATE_MAXIMIZED_HORZ"),
+                   atom("_NET_WM_WINDOW_TYPE"),
+                   atom("_NET_WM_WINDOW_TYPE_DIALOG"),
+                   atom("XdndAware"),
+                   atom("XdndEnter"),
+                   atom("XdndPosition"),
+                   atom("XdndStatus"),
+                   atom("XdndLeave"),
+                   atom("XdndDrop"),
+                   atom("XdndFinished"),
+                   atom("XdndSelection"),
+                   atom("XdndTypeList"),
+                   atom("XdndActionCopy"),
+                   atom("text/uri-list"),
+                   atom("STEGDROP_XDND_DATA")};
     mFonts = std::make_unique<FontCache>(mDisplay, mScreen);
     mXdnd = std::make_unique<XdndTarget>(*this);
     if (pipe2(mWakePipe, O_NONBLOCK | O_CLOEXEC) != 0) mWakePipe[0] = mWakePipe[1] = -1;
@@ -171,7 +207,8 @@ POINT X11Backend::screenPointOf(HWND topLevel, int x, int y) const {
 }
 
 XftColor X11Backend::color(COLORREF rgb) {
-    XRenderColor render{static_cast<unsigned short>(GetRValue(rgb) * 257), static_cast<unsigned short>(GetGValue(rgb) * 257),
+    XRenderColor render{static_cast<unsigned short>(GetRValue(rgb) * 257),
+                        static_cast<unsigned short>(GetGValue(rgb) * 257),
                         static_cast<unsigned short>(GetBValue(rgb) * 257), 0xFFFF};
     XftColor color{};
     XftColorAllocValue(mDisplay, mVisual, mColormap, &render, &color);
@@ -227,7 +264,8 @@ void X11Backend::handleEvent(XEvent& event) {
     case LeaveNotify:
         if (window) {
             mPointerWindow = event.type == EnterNotify ? event.xcrossing.window : 0;
-            if (event.type == EnterNotify && mCurrentCursor) XDefineCursor(mDisplay, event.xcrossing.window, mCurrentCursor);
+            if (event.type == EnterNotify && mCurrentCursor)
+                XDefineCursor(mDisplay, event.xcrossing.window, mCurrentCursor);
             input::mouseMove(screenPointOf(window, event.xcrossing.x, event.xcrossing.y));
         }
         break;
@@ -269,7 +307,8 @@ void X11Backend::handleEvent(XEvent& event) {
     case PropertyNotify:
         if (window) handleProperty(window, event.xproperty);
         break;
-    default: break;
+    default:
+        break;
     }
 }
 
@@ -371,11 +410,10 @@ void X11Backend::createWindow(HWND window) {
                             FocusChangeMask | PropertyChangeMask;
     // A pop-up without a caption (a drop-down list) is not the window manager's to frame.
     attributes.override_redirect = (style & WS_POPUP) && (style & WS_CAPTION) != WS_CAPTION ? True : False;
-    top.xid = XCreateWindow(mDisplay, mRoot, toX(top.clientOrigin.x), toX(top.clientOrigin.y),
-                            static_cast<unsigned>(width), static_cast<unsigned>(height), 0, mDepth, InputOutput,
-                            mVisual,
-                            CWBackPixmap | CWBorderPixel | CWColormap | CWBitGravity | CWEventMask | CWOverrideRedirect,
-                            &attributes);
+    top.xid = XCreateWindow(
+        mDisplay, mRoot, toX(top.clientOrigin.x), toX(top.clientOrigin.y), static_cast<unsigned>(width),
+        static_cast<unsigned>(height), 0, mDepth, InputOutput, mVisual,
+        CWBackPixmap | CWBorderPixel | CWColormap | CWBitGravity | CWEventMask | CWOverrideRedirect, &attributes);
     resizeBuffer(top, width, height);
 
     // Names: the class lets a desktop entry find the window (StartupWMClass).
@@ -548,8 +586,9 @@ void X11Backend::markDirty(TopWindow& top, int x, int y, int width, int height) 
     const int left = std::min<int>(top.dirtyArea.x, x), topEdge = std::min<int>(top.dirtyArea.y, y);
     const int right = std::max<int>(top.dirtyArea.x + top.dirtyArea.width, x + width);
     const int bottom = std::max<int>(top.dirtyArea.y + top.dirtyArea.height, y + height);
-    top.dirtyArea = XRectangle{static_cast<short>(left), static_cast<short>(topEdge),
-                               static_cast<unsigned short>(right - left), static_cast<unsigned short>(bottom - topEdge)};
+    top.dirtyArea =
+        XRectangle{static_cast<short>(left), static_cast<short>(topEdge), static_cast<unsigned short>(right - left),
+                   static_cast<unsigned short>(bottom - topEdge)};
 }
 
 void X11Backend::fillRect(HWND window, const RECT& rect, COLORREF rgb) {
@@ -557,8 +596,8 @@ void X11Backend::fillRect(HWND window, const RECT& rect, COLORREF rgb) {
     RECT clip;
     TopWindow* top = prepare(window, offset, clip);
     if (!top) return;
-    const RECT r = intersect(clip, RECT{rect.left + offset.x, rect.top + offset.y, rect.right + offset.x,
-                                        rect.bottom + offset.y});
+    const RECT r =
+        intersect(clip, RECT{rect.left + offset.x, rect.top + offset.y, rect.right + offset.x, rect.bottom + offset.y});
     if (isEmpty(r)) return;
     const int x = toX(r.left), y = toX(r.top), w = toX(r.right) - x, h = toX(r.bottom) - y;
     XSetClipMask(mDisplay, mGc, 0);
@@ -592,10 +631,15 @@ void X11Backend::drawText(HWND window, const RECT& box, std::u16string_view line
                       static_cast<int>(utf8.size()));
     const int thickness = std::max(1, toX(1));
     const int width = toX(placed.right) - x;
-    if (log.lfUnderline) XftDrawRect(top->draw, &ink, x, baseline + std::max(1, font->descent / 3), static_cast<unsigned>(width), static_cast<unsigned>(thickness));
-    if (log.lfStrikeOut) XftDrawRect(top->draw, &ink, x, baseline - font->ascent / 3, static_cast<unsigned>(width), static_cast<unsigned>(thickness));
+    if (log.lfUnderline)
+        XftDrawRect(top->draw, &ink, x, baseline + std::max(1, font->descent / 3), static_cast<unsigned>(width),
+                    static_cast<unsigned>(thickness));
+    if (log.lfStrikeOut)
+        XftDrawRect(top->draw, &ink, x, baseline - font->ascent / 3, static_cast<unsigned>(width),
+                    static_cast<unsigned>(thickness));
     XftDrawSetClip(top->draw, nullptr);
-    markDirty(*top, toX(shown.left), toX(shown.top), toX(shown.right) - toX(shown.left), toX(shown.bottom) - toX(shown.top));
+    markDirty(*top, toX(shown.left), toX(shown.top), toX(shown.right) - toX(shown.left),
+              toX(shown.bottom) - toX(shown.top));
 }
 
 void X11Backend::drawPixels(HWND window, POINT at, int width, int height, const DWORD* pixels) {
@@ -613,7 +657,8 @@ void X11Backend::drawPixels(HWND window, POINT at, int width, int height, const 
     auto* out = reinterpret_cast<std::uint32_t*>(data);
     for (int y = 0; y < scaledHeight; ++y)
         for (int x = 0; x < scaledWidth; ++x)
-            out[y * scaledWidth + x] = pixels[(y * height / scaledHeight) * width + (x * width / scaledWidth)] & 0x00FFFFFF;
+            out[y * scaledWidth + x] =
+                pixels[(y * height / scaledHeight) * width + (x * width / scaledWidth)] & 0x00FFFFFF;
     XImage* image = XCreateImage(mDisplay, mVisual, static_cast<unsigned>(mDepth), ZPixmap, 0, data,
                                  static_cast<unsigned>(scaledWidth), static_cast<unsigned>(scaledHeight), 32, 0);
     if (!image) {
@@ -623,7 +668,8 @@ void X11Backend::drawPixels(HWND window, POINT at, int width, int height, const 
     const int sx = toX(shown.left) - x0, sy = toX(shown.top) - y0;
     const int w = toX(shown.right) - toX(shown.left), h = toX(shown.bottom) - toX(shown.top);
     XSetClipMask(mDisplay, mGc, 0);
-    XPutImage(mDisplay, top->buffer, mGc, image, sx, sy, x0 + sx, y0 + sy, static_cast<unsigned>(w), static_cast<unsigned>(h));
+    XPutImage(mDisplay, top->buffer, mGc, image, sx, sy, x0 + sx, y0 + sy, static_cast<unsigned>(w),
+              static_cast<unsigned>(h));
     XDestroyImage(image);
     markDirty(*top, x0 + sx, y0 + sy, w, h);
 }
@@ -643,8 +689,10 @@ void X11Backend::drawEdges(HWND window, TopWindow& top) {
             XFillRectangle(mDisplay, top.buffer, mGc, l, t, static_cast<unsigned>(ri - l), static_cast<unsigned>(one));
             XFillRectangle(mDisplay, top.buffer, mGc, l, t, static_cast<unsigned>(one), static_cast<unsigned>(b - t));
             XSetForeground(mDisplay, mGc, color(bottomRight).pixel);
-            XFillRectangle(mDisplay, top.buffer, mGc, l, b - one, static_cast<unsigned>(ri - l), static_cast<unsigned>(one));
-            XFillRectangle(mDisplay, top.buffer, mGc, ri - one, t, static_cast<unsigned>(one), static_cast<unsigned>(b - t));
+            XFillRectangle(mDisplay, top.buffer, mGc, l, b - one, static_cast<unsigned>(ri - l),
+                           static_cast<unsigned>(one));
+            XFillRectangle(mDisplay, top.buffer, mGc, ri - one, t, static_cast<unsigned>(one),
+                           static_cast<unsigned>(b - t));
         };
         const RECT& o = edge.outer;
         if (o.right - o.left < 2 || o.bottom - o.top < 2) continue;
@@ -698,8 +746,8 @@ Cursor X11Backend::cursorOf(HCURSOR cursor) {
         XPutImage(mDisplay, pixmap, gc, image, 0, 0, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height));
         XFreeGC(mDisplay, gc);
         XDestroyImage(image);
-        Picture picture = XRenderCreatePicture(mDisplay, pixmap, XRenderFindStandardFormat(mDisplay, PictStandardARGB32), 0,
-                                               nullptr);
+        Picture picture =
+            XRenderCreatePicture(mDisplay, pixmap, XRenderFindStandardFormat(mDisplay, PictStandardARGB32), 0, nullptr);
         const Cursor made = XRenderCreateCursor(mDisplay, picture, static_cast<unsigned>(toX(shape.hotspot.x)),
                                                 static_cast<unsigned>(toX(shape.hotspot.y)));
         XRenderFreePicture(mDisplay, picture);

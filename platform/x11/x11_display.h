@@ -26,23 +26,23 @@ namespace platform::x11 {
 struct Atoms {
     Atom wmProtocols, wmDeleteWindow, wmState, netWmName, netWmIcon, netWmPid, utf8String, netWmState,
         netWmStateMaximizedVert, netWmStateMaximizedHorz, netWmWindowType, netWmWindowTypeDialog;
-    Atom xdndAware, xdndEnter, xdndPosition, xdndStatus, xdndLeave, xdndDrop, xdndFinished, xdndSelection,
-        xdndTypeList, xdndActionCopy, uriList, xdndData;
+    Atom xdndAware, xdndEnter, xdndPosition, xdndStatus, xdndLeave, xdndDrop, xdndFinished, xdndSelection, xdndTypeList,
+        xdndActionCopy, uriList, xdndData;
 };
 
 struct TopWindow {
     ::Window xid = 0;
     Pixmap buffer = 0;
     XftDraw* draw = nullptr;
-    int width = 0;   // X pixels
+    int width = 0;  // X pixels
     int height = 0;
     bool mapped = false;
-    bool iconified = false;     // minimised through the window manager
-    bool painted = false;       // the buffer holds a whole painting
+    bool iconified = false;  // minimised through the window manager
+    bool painted = false;    // the buffer holds a whole painting
     bool dirty = false;
-    XRectangle dirtyArea{};     // X pixels, to copy to the window
-    POINT clientOrigin{};       // layer screen coordinates, as last placed
-    SIZE clientSize{};          // layer pixels, as last placed
+    XRectangle dirtyArea{};  // X pixels, to copy to the window
+    POINT clientOrigin{};    // layer screen coordinates, as last placed
+    SIZE clientSize{};       // layer pixels, as last placed
 };
 
 class XdndTarget;
@@ -153,7 +153,7 @@ private:
     ::Window mSource = 0;
     bool mOffersUris = false;
     bool mFetched = false;
-    bool mEntered = false;    // the layer's OLE side has seen dragEnter
+    bool mEntered = false;  // the layer's OLE side has seen dragEnter
     DWORD mEffect = 0;
     POINT mPoint{};
     std::vector<std::string> mPaths;

@@ -31,10 +31,14 @@ void XdndTarget::makeAware(::Window xid) {
 void XdndTarget::handleClientMessage(HWND window, const XClientMessageEvent& event) {
     const Atoms& a = mBackend.atoms();
     mCurrentTarget = event.window;
-    if (event.message_type == a.xdndEnter) enter(window, event);
-    else if (event.message_type == a.xdndPosition) position(window, event);
-    else if (event.message_type == a.xdndLeave) leave();
-    else if (event.message_type == a.xdndDrop) drop(window, event);
+    if (event.message_type == a.xdndEnter)
+        enter(window, event);
+    else if (event.message_type == a.xdndPosition)
+        position(window, event);
+    else if (event.message_type == a.xdndLeave)
+        leave();
+    else if (event.message_type == a.xdndDrop)
+        drop(window, event);
 }
 
 void XdndTarget::enter(HWND, const XClientMessageEvent& event) {
@@ -125,7 +129,8 @@ bool XdndTarget::fetchPaths(HWND window, Time time) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
     XEvent reply;
     while (!XCheckTypedWindowEvent(display, xid, SelectionNotify, &reply)) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) return false;
         pollfd wait{ConnectionNumber(display), POLLIN, 0};
         poll(&wait, 1, static_cast<int>(left.count()));

@@ -42,13 +42,13 @@ TEST(ProgramCopy, DropsThePathsItIsGiven) {
     setClockSource([] { return TimeOfDay{10, 0, 0}; });
     std::string status;
     const int exitCode = testing::runProgramWith(runProgram, {[&](testing::ProgramScreen& screen) {
-        if (!paths.empty()) {
-            const POINT at = driver::centerOf(screen.text->handle());
-            driver::dragEnter(platform::DragData{paths, ""}, at);
-            driver::drop(at);
-        }
-        status = screen.statusLine();
-    }});
+                                                     if (!paths.empty()) {
+                                                         const POINT at = driver::centerOf(screen.text->handle());
+                                                         driver::dragEnter(platform::DragData{paths, ""}, at);
+                                                         driver::drop(at);
+                                                     }
+                                                     status = screen.statusLine();
+                                                 }});
     EXPECT_EQ(exitCode, 0);
     std::ofstream(report) << appKey() << '\n' << status;
 }

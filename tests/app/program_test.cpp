@@ -340,7 +340,9 @@ namespace {
 TEST_F(Program, WindowNarrowerThanTheRowKeepsWorking) {
     makeFiles();
     EXPECT_EQ(run({
-                  [&](ProgramScreen& screen) { driver::resize(screen.frame->handle(), SIZE{150, 320}); },
+                  [&](ProgramScreen& screen) {
+                      driver::resize(screen.frame->handle(), SIZE{150, 320});
+                  },
                   [&](ProgramScreen& screen) {
                       const LayoutRect support = screen.supportLink->rectInParent();
                       EXPECT_GE(support.width, 0);

@@ -36,9 +36,7 @@ protected:
         return {exit, out.str(), err.str()};
     }
 
-    std::string carrier(const std::string& name) {
-        return testing::savePng(testing::noiseImage(32, 32), dir / name);
-    }
+    std::string carrier(const std::string& name) { return testing::savePng(testing::noiseImage(32, 32), dir / name); }
 
     TempDir dir;
 };
@@ -132,21 +130,20 @@ TEST_P(CommandLineUsage, IsRefusedWithExitTwo) {
     EXPECT_NE(usage.err.find("(see 'stegdrop --help')"), std::string::npos) << usage.err;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Errors, CommandLineUsage,
-    ::testing::Values(UsageCase{"NoCommand", {}},
-                      UsageCase{"UnknownCommand", {"encode", "a", "b"}},
-                      UsageCase{"HideOneOperand", {"hide", "a.png"}},
-                      UsageCase{"RevealTwoOperands", {"reveal", "a.png", "b.png"}},
-                      UsageCase{"DropNothing", {"drop"}},
-                      UsageCase{"EmptyKey", {"hide", "a.png", "b", "--key", ""}},
-                      UsageCase{"EmptyKeyEquals", {"reveal", "a.png", "--key="}},
-                      UsageCase{"KeyWithoutValue", {"reveal", "a.png", "--key"}},
-                      UsageCase{"UnknownOption", {"reveal", "--force", "a.png"}},
-                      UsageCase{"CapacityNoImage", {"capacity"}},
-                      UsageCase{"EmptyName", {"capacity", "a.png", "--name="}},
-                      UsageCase{"NameWithoutCapacity", {"check", "a.png", "--name", "x.txt"}}),
-    [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Errors, CommandLineUsage,
+                         ::testing::Values(UsageCase{"NoCommand", {}},
+                                           UsageCase{"UnknownCommand", {"encode", "a", "b"}},
+                                           UsageCase{"HideOneOperand", {"hide", "a.png"}},
+                                           UsageCase{"RevealTwoOperands", {"reveal", "a.png", "b.png"}},
+                                           UsageCase{"DropNothing", {"drop"}},
+                                           UsageCase{"EmptyKey", {"hide", "a.png", "b", "--key", ""}},
+                                           UsageCase{"EmptyKeyEquals", {"reveal", "a.png", "--key="}},
+                                           UsageCase{"KeyWithoutValue", {"reveal", "a.png", "--key"}},
+                                           UsageCase{"UnknownOption", {"reveal", "--force", "a.png"}},
+                                           UsageCase{"CapacityNoImage", {"capacity"}},
+                                           UsageCase{"EmptyName", {"capacity", "a.png", "--name="}},
+                                           UsageCase{"NameWithoutCapacity", {"check", "a.png", "--name", "x.txt"}}),
+                         [](const auto& info) { return info.param.name; });
 
 TEST_F(CommandLine, HelpPrintsUsageAndVersionTheVersion) {
     CliRun help = run({"--help"});
@@ -191,13 +188,18 @@ TEST_P(UnreadableInputs, AreNamedOnOneLineWithExitTwo) {
 INSTANTIATE_TEST_SUITE_P(
     Inputs, UnreadableInputs,
     ::testing::Values(
-        InputCase{"HideMissingCarrier", {"hide", "nothere.png", "{dir}/s.txt"}, "nothere.png", "No such file or directory"},
-        InputCase{"HideMissingSecret", {"hide", "{dir}/c.png", "{dir}/gone.txt"}, "{dir}/gone.txt", "No such file or directory"},
+        InputCase{
+            "HideMissingCarrier", {"hide", "nothere.png", "{dir}/s.txt"}, "nothere.png", "No such file or directory"},
+        InputCase{"HideMissingSecret",
+                  {"hide", "{dir}/c.png", "{dir}/gone.txt"},
+                  "{dir}/gone.txt",
+                  "No such file or directory"},
         InputCase{"HideFolderSecret", {"hide", "{dir}/c.png", "{dir}"}, "{dir}", "is a folder"},
         InputCase{"RevealMissing", {"reveal", "{dir}/gone.png"}, "{dir}/gone.png", "No such file or directory"},
         InputCase{"CheckDevice", {"check", "/dev/zero"}, "/dev/zero", "is not a regular file"},
         InputCase{"CapacityMissing", {"capacity", "{dir}/gone.png"}, "{dir}/gone.png", "No such file or directory"},
-        InputCase{"DropMissing", {"drop", "{dir}/s.txt", "{dir}/gone.png"}, "{dir}/gone.png", "No such file or directory"}),
+        InputCase{
+            "DropMissing", {"drop", "{dir}/s.txt", "{dir}/gone.png"}, "{dir}/gone.png", "No such file or directory"}),
     [](const auto& info) { return info.param.name; });
 
 TEST_F(CommandLine, CapacityTellsBothRulesPlainAndEnciphered) {

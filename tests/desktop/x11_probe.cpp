@@ -158,8 +158,8 @@ Window dropTargetAt(int x, int y, long& version) {
         int format;
         unsigned long count = 0, after;
         unsigned char* data = nullptr;
-        if (XGetWindowProperty(display, current, atom("XdndAware"), 0, 1, False, XA_ATOM, &type, &format, &count, &after,
-                               &data) == Success &&
+        if (XGetWindowProperty(display, current, atom("XdndAware"), 0, 1, False, XA_ATOM, &type, &format, &count,
+                               &after, &data) == Success &&
             data && count == 1) {
             version = static_cast<long>(*reinterpret_cast<Atom*>(data));
             XFree(data);
@@ -239,7 +239,8 @@ int drag(int x, int y, const std::vector<std::string>& files) {
         std::printf("no drop target\n");
         return 2;
     }
-    sendMessage(target, source, atom("XdndEnter"), std::min(version, 5L) << 24, static_cast<long>(atom("text/uri-list")), 0, 0);
+    sendMessage(target, source, atom("XdndEnter"), std::min(version, 5L) << 24,
+                static_cast<long>(atom("text/uri-list")), 0, 0);
     sendMessage(target, source, atom("XdndPosition"), 0, (static_cast<long>(x) << 16) | y, CurrentTime,
                 static_cast<long>(atom("XdndActionCopy")));
     XClientMessageEvent status;
@@ -401,8 +402,9 @@ int main(int argc, char** argv) {
         XDestroyImage(image);
         return written ? 0 : 1;
     }
-    std::fprintf(stderr,
-                 "usage: x11_probe where TITLE | drag X Y FILE... | pixel TITLE X Y | ink TITLE X Y W H | shot TITLE OUT.png"
-                 " | set-dpi DPI | resize TITLE W H | close TITLE | click TITLE X Y | move TITLE X Y | maximize TITLE\n");
+    std::fprintf(
+        stderr,
+        "usage: x11_probe where TITLE | drag X Y FILE... | pixel TITLE X Y | ink TITLE X Y W H | shot TITLE OUT.png"
+        " | set-dpi DPI | resize TITLE W H | close TITLE | click TITLE X Y | move TITLE X Y | maximize TITLE\n");
     return 1;
 }

@@ -47,21 +47,15 @@ protected:
         return lines;
     }
 
-    static std::vector<std::string> line(const std::string& message) {
-        return {" " + message + " - 12:34:56"};
-    }
+    static std::vector<std::string> line(const std::string& message) { return {" " + message + " - 12:34:56"}; }
 
-    std::string carrier(const std::string& name) {
-        return testing::savePng(testing::noiseImage(32, 32), dir / name);
-    }
+    std::string carrier(const std::string& name) { return testing::savePng(testing::noiseImage(32, 32), dir / name); }
 
     TempDir dir;
     std::vector<std::string> lines;
 };
 
-TEST_F(Drop, NothingHappensForAnEmptyList) {
-    EXPECT_TRUE(drop({}).empty());
-}
+TEST_F(Drop, NothingHappensForAnEmptyList) { EXPECT_TRUE(drop({}).empty()); }
 
 TEST_F(Drop, MoreThanTwoPathsAreRefusedWhateverTheyName) {
     EXPECT_EQ(drop({"/nowhere/a", "/nowhere/b", "/nowhere/c"}),

@@ -141,7 +141,8 @@ TEST_F(HostileInput, FolderDroppedAsAFile) {
     std::string image = carrier("photo.png");
     std::string folder = dir / "album.png";
     std::filesystem::create_directory(folder);
-    EXPECT_EQ(drop({folder}), std::vector<std::string>{"Path and file name can only be in English - dl cannot open: " + folder});
+    EXPECT_EQ(drop({folder}),
+              std::vector<std::string>{"Path and file name can only be in English - dl cannot open: " + folder});
     // A folder counts as 0 bytes, so the PNG carries it, and reading it fails.
     EXPECT_EQ(drop({folder, image}), std::vector<std::string>{"cannot open: " + folder});
     EXPECT_EQ(entries(dir.path()), (std::vector<std::string>{"album.png", "photo.png"}));
@@ -152,7 +153,8 @@ TEST_F(HostileInput, FifoAndDeviceAreRefusedBeforeAByteIsRead) {
     std::string image = carrier("photo.png");
     std::string fifo = dir / "pipe.png";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
-    EXPECT_EQ(drop({fifo}), std::vector<std::string>{"Path and file name can only be in English - dl cannot open: " + fifo});
+    EXPECT_EQ(drop({fifo}),
+              std::vector<std::string>{"Path and file name can only be in English - dl cannot open: " + fifo});
     EXPECT_EQ(drop({"/dev/zero", image}), std::vector<std::string>{"cannot open: /dev/zero"});
     EXPECT_EQ(entries(dir.path()), (std::vector<std::string>{"photo.png", "pipe.png"}));
 }
@@ -160,9 +162,7 @@ TEST_F(HostileInput, FifoAndDeviceAreRefusedBeforeAByteIsRead) {
 TEST_F(HostileInput, SecretOfHundredsOfMebibytesIsRefusedWithoutBeingRead) {
     std::string image = carrier("photo.png");
     std::string secret = dir / "huge.bin";
-    {
-        std::ofstream create(secret);
-    }
+    { std::ofstream create(secret); }
     std::filesystem::resize_file(secret, std::uintmax_t(300) << 20);  // sparse: no disk used
     // Hidden through the operation: dropped, the larger file would be taken
     // as the carrier.
@@ -282,9 +282,8 @@ protected:
         }
         ::close(fd);
         // Give back what the test needs.
-        std::filesystem::resize_file(filler, std::filesystem::file_size(filler) > spare
-                                                 ? std::filesystem::file_size(filler) - spare
-                                                 : 0);
+        std::filesystem::resize_file(
+            filler, std::filesystem::file_size(filler) > spare ? std::filesystem::file_size(filler) - spare : 0);
     }
     bool mounted = false;
 };
@@ -299,12 +298,14 @@ TEST_F(FullDisk, HideAndRevealFailCleanlyAndKeepEarlierOutputs) {
     dir.write("out-notes.txt", "earlier notes");
     fill(2048);
 
-    EXPECT_EQ(drop({secret, image}), std::vector<std::string>{"save: Failed to save Image: " + (dir / "out-photo.png")});
-    EXPECT_EQ(drop({stegoPath}), std::vector<std::string>{"Writing out file failed - cannot write: " + (dir / "out-notes.txt")});
+    EXPECT_EQ(drop({secret, image}),
+              std::vector<std::string>{"save: Failed to save Image: " + (dir / "out-photo.png")});
+    EXPECT_EQ(drop({stegoPath}),
+              std::vector<std::string>{"Writing out file failed - cannot write: " + (dir / "out-notes.txt")});
     EXPECT_EQ(readFile(dir / "out-photo.png"), "earlier output");
     EXPECT_EQ(readFile(dir / "out-notes.txt"), "earlier notes");
-    EXPECT_EQ(entries(dir.path()),
-              (std::vector<std::string>{"filler", "notes.txt", "out-notes.txt", "out-photo.png", "photo.png", "stego.png"}));
+    EXPECT_EQ(entries(dir.path()), (std::vector<std::string>{"filler", "notes.txt", "out-notes.txt", "out-photo.png",
+                                                             "photo.png", "stego.png"}));
 }
 
 // PNG files that promise more than they hold.

@@ -23,16 +23,14 @@ TEST_P(PublishedVectors, EncryptGivesUppercaseHexAndDecryptInverts) {
     EXPECT_EQ(decryptHex(v.key, v.hex), v.plain);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Rc4, PublishedVectors,
-    ::testing::Values(
-        Vector{"Key", "Key", "Plaintext", "BBF316E8D940AF0AD3"},
-        Vector{"Wiki", "Wiki", "pedia", "1021BF0420"},
-        Vector{"Secret", "Secret", "Attack at dawn", "45A01F645FC35B383552544B9BF5"},
-        // The keystream of a 40-bit key, as zero bytes enciphered.
-        Vector{"Key0102030405", std::string("\x01\x02\x03\x04\x05"), std::string(16, '\0'),
-               "B2396305F03DC027CCC3524A0A1118A8"}),
-    [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Rc4, PublishedVectors,
+                         ::testing::Values(Vector{"Key", "Key", "Plaintext", "BBF316E8D940AF0AD3"},
+                                           Vector{"Wiki", "Wiki", "pedia", "1021BF0420"},
+                                           Vector{"Secret", "Secret", "Attack at dawn", "45A01F645FC35B383552544B9BF5"},
+                                           // The keystream of a 40-bit key, as zero bytes enciphered.
+                                           Vector{"Key0102030405", std::string("\x01\x02\x03\x04\x05"),
+                                                  std::string(16, '\0'), "B2396305F03DC027CCC3524A0A1118A8"}),
+                         [](const auto& info) { return info.param.name; });
 
 TEST(Cipher, OneByteKeyEqualsThatByteRepeated) {
     std::string data = "the key repeats cyclically in the schedule";
@@ -49,9 +47,7 @@ TEST(Cipher, KeyBytesAreUnsigned) {
     EXPECT_NE(encryptHex(key, data), encryptHex("\x7f\x80\x01", data));
 }
 
-TEST(Cipher, EveryCallStartsAFreshKeystream) {
-    EXPECT_EQ(encryptHex("Key", "Plain"), encryptHex("Key", "Plain"));
-}
+TEST(Cipher, EveryCallStartsAFreshKeystream) { EXPECT_EQ(encryptHex("Key", "Plain"), encryptHex("Key", "Plain")); }
 
 TEST(Cipher, LowerCaseHexGivesTheSameBytes) {
     EXPECT_EQ(decryptHex("Key", "bbf316e8d940af0ad3"), "Plaintext");
@@ -72,21 +68,15 @@ struct BadInput {
 
 class DecryptRejects : public ::testing::TestWithParam<BadInput> {};
 
-TEST_P(DecryptRejects, WithValueError) {
-    EXPECT_THROW(decryptHex(GetParam().key, GetParam().hex), ValueError);
-}
+TEST_P(DecryptRejects, WithValueError) { EXPECT_THROW(decryptHex(GetParam().key, GetParam().hex), ValueError); }
 
-INSTANTIATE_TEST_SUITE_P(
-    Malformed, DecryptRejects,
-    ::testing::Values(BadInput{"EmptyKey", "", "00"},
-                      BadInput{"LengthOne", "Key", "B"},
-                      BadInput{"OddLength", "Key", "BBF"},
-                      BadInput{"NotHexHigh", "Key", "G0"},
-                      BadInput{"NotHexLow", "Key", "0g"},
-                      BadInput{"SpaceInPair", "Key", "BB F3"},
-                      BadInput{"SignInPair", "Key", "+1"},
-                      BadInput{"NulInPair", "Key", std::string("0\0", 2)}),
-    [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Malformed, DecryptRejects,
+                         ::testing::Values(BadInput{"EmptyKey", "", "00"}, BadInput{"LengthOne", "Key", "B"},
+                                           BadInput{"OddLength", "Key", "BBF"}, BadInput{"NotHexHigh", "Key", "G0"},
+                                           BadInput{"NotHexLow", "Key", "0g"}, BadInput{"SpaceInPair", "Key", "BB F3"},
+                                           BadInput{"SignInPair", "Key", "+1"},
+                                           BadInput{"NulInPair", "Key", std::string("0\0", 2)}),
+                         [](const auto& info) { return info.param.name; });
 
 TEST(Cipher, EmptyKeyCannotBeScheduled) {
     EXPECT_THROW(rc4KeySchedule(""), ValueError);

@@ -92,18 +92,19 @@ TEST_P(Extraction, ReturnsWhatPrecedesTheFirstEndMarker) {
     EXPECT_EQ(extractPayload(imageCarrying(GetParam().stream), kEndMarker), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Streams, Extraction,
-    ::testing::Values(
-        StreamCase{"Payload", "hello" + kEnd + "junk", "hello"},
-        StreamCase{"FirstOfTwoMarkers", "ab" + kEnd + "cd" + kEnd, "ab"},
-        StreamCase{"MarkerAtIndexZero", kEnd + "hello" + kEnd, ""},
-        StreamCase{"NoMarker", "hello world", ""},
-        StreamCase{"MarkerCutOffByTheEnd", "hello" + kEnd.substr(0, 6), ""},
-        StreamCase{"MarkerAtIndexOneByChance", "x" + kEnd, "x"},
-        StreamCase{"PartialMarkerBeforeRealOne", "a\x07\x05\x04" + std::string("b") + kEnd, "a\x07\x05\x04" "b"},
-        StreamCase{"Empty", "", ""}),
-    [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Streams, Extraction,
+                         ::testing::Values(StreamCase{"Payload", "hello" + kEnd + "junk", "hello"},
+                                           StreamCase{"FirstOfTwoMarkers", "ab" + kEnd + "cd" + kEnd, "ab"},
+                                           StreamCase{"MarkerAtIndexZero", kEnd + "hello" + kEnd, ""},
+                                           StreamCase{"NoMarker", "hello world", ""},
+                                           StreamCase{"MarkerCutOffByTheEnd", "hello" + kEnd.substr(0, 6), ""},
+                                           StreamCase{"MarkerAtIndexOneByChance", "x" + kEnd, "x"},
+                                           StreamCase{"PartialMarkerBeforeRealOne",
+                                                      "a\x07\x05\x04" + std::string("b") + kEnd,
+                                                      "a\x07\x05\x04"
+                                                      "b"},
+                                           StreamCase{"Empty", "", ""}),
+                         [](const auto& info) { return info.param.name; });
 
 // The reader fed a row at a time agrees with extraction from the whole image,
 // whatever the row width (markers straddle rows at every offset) and whether
@@ -111,7 +112,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_P(Extraction, ReaderFedInRowsAgreesWithTheWholeImage) {
     const Image image = imageCarrying(GetParam().stream);
     const std::size_t pixels = image.data.size() / 4;
-    for (std::size_t width : {std::size_t(1), std::size_t(2), std::size_t(3), std::size_t(5), std::size_t(11), pixels + 1}) {
+    for (std::size_t width :
+         {std::size_t(1), std::size_t(2), std::size_t(3), std::size_t(5), std::size_t(11), pixels + 1}) {
         PayloadReader keeping(kEndMarker, true), finding(kEndMarker, false);
         for (std::size_t at = 0; at < pixels; at += width) {
             std::size_t count = std::min(width, pixels - at);

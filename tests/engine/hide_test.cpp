@@ -90,13 +90,15 @@ TEST_P(HideCapacity, ComparesTheCarrierFileSizeWithNeed) {
 
 INSTANTIATE_TEST_SUITE_P(
     Figures, HideCapacity,
-    ::testing::Values(
-        CapacityCase{"PlainExactlyNeed", "Webbzes_Fjnrwtleqgrlb", 215, 8, "Result: out-c.png"},
-        CapacityCase{"PlainOneByteShort", "Webbzes_Fjnrwtleqgrlb", 214, 8, "Image file at least 2.0 KB to hide your data"},
-        CapacityCase{"EncipheredExactlyNeed", "Secret", 327, 10, "Result: out-c.png"},
-        CapacityCase{"EncipheredOneByteShort", "Secret", 326, 10, "Image file at least 2.0 KB to hide your data"},
-        // 8 x 8 = 64 pixels cannot hold the 74-byte payload and its zero byte.
-        CapacityCase{"FileLargeEnoughPixelsTooFew", "Secret", 400, 8, "Image too small to hide your data: 75 pixels needed"}),
+    ::testing::Values(CapacityCase{"PlainExactlyNeed", "Webbzes_Fjnrwtleqgrlb", 215, 8, "Result: out-c.png"},
+                      CapacityCase{"PlainOneByteShort", "Webbzes_Fjnrwtleqgrlb", 214, 8,
+                                   "Image file at least 2.0 KB to hide your data"},
+                      CapacityCase{"EncipheredExactlyNeed", "Secret", 327, 10, "Result: out-c.png"},
+                      CapacityCase{"EncipheredOneByteShort", "Secret", 326, 10,
+                                   "Image file at least 2.0 KB to hide your data"},
+                      // 8 x 8 = 64 pixels cannot hold the 74-byte payload and its zero byte.
+                      CapacityCase{"FileLargeEnoughPixelsTooFew", "Secret", 400, 8,
+                                   "Image too small to hide your data: 75 pixels needed"}),
     [](const auto& info) { return info.param.name; });
 
 TEST_F(HideFile, LargerNeedsGiveLargerKilobyteFigures) {
@@ -129,8 +131,7 @@ TEST_F(HideFile, FailedSaveReportsAndKeepsWhatWasThere) {
     std::string carrier = testing::savePng(testing::noiseImage(16, 16), dir / "c.png");
     std::filesystem::create_directory(dir / "out-c.png");  // a folder in the way
     std::filesystem::create_directory(dir / "out-c.png/inside");
-    EXPECT_EQ(hide(carrier, dir.write("s.txt", "x"), false),
-              "save: Failed to save Image: " + (dir / "out-c.png"));
+    EXPECT_EQ(hide(carrier, dir.write("s.txt", "x"), false), "save: Failed to save Image: " + (dir / "out-c.png"));
     EXPECT_TRUE(std::filesystem::is_directory(dir / "out-c.png/inside"));
     EXPECT_EQ(dir.entryCount(), 3u);  // c.png, s.txt, out-c.png: no temporary left
 }
@@ -275,28 +276,29 @@ TEST_P(HideAfterStegoTest, ReportsAndWritesWhatAHideOfItsOwnWould) {
 
 INSTANTIATE_TEST_SUITE_P(
     Carrier, HideAfterStegoTest,
-    ::testing::Values(
-        BetweenSteps{"unchanged", true, [](const TempDir&, const std::string&) {}},
-        BetweenSteps{"unchanged_just_written", false, [](const TempDir&, const std::string&) {}},
-        BetweenSteps{"replaced_by_another_image", true,
-                     [](const TempDir& dir, const std::string& carrier) {
-                         testing::savePng(testing::noiseImage(64, 64, 4), dir / "other.png");
-                         std::filesystem::rename(dir / "other.png", carrier);
-                     }},
-        // Same file, same size, changed at once: the file times alone may not
-        // show it, so the image decoded before must not be trusted.
-        BetweenSteps{"rewritten_in_place_with_the_same_size", false,
-                     [](const TempDir& dir, const std::string& carrier) {
-                         std::string other = testing::savePng(testing::flatImage(64, 64), dir / "flat.png");
-                         testing::padPngToSize(other, std::filesystem::file_size(carrier));
-                         overwriteInPlace(carrier, readFile(other));
-                     }},
-        BetweenSteps{"replaced_by_a_non_png", true,
-                     [](const TempDir& dir, const std::string& carrier) {
-                         dir.write("c.png", std::string(std::filesystem::file_size(carrier), 'x'));
-                     }},
-        BetweenSteps{"removed", true,
-                     [](const TempDir&, const std::string& carrier) { std::filesystem::remove(carrier); }}),
+    ::testing::Values(BetweenSteps{"unchanged", true, [](const TempDir&, const std::string&) {}},
+                      BetweenSteps{"unchanged_just_written", false, [](const TempDir&, const std::string&) {}},
+                      BetweenSteps{"replaced_by_another_image", true,
+                                   [](const TempDir& dir, const std::string& carrier) {
+                                       testing::savePng(testing::noiseImage(64, 64, 4), dir / "other.png");
+                                       std::filesystem::rename(dir / "other.png", carrier);
+                                   }},
+                      // Same file, same size, changed at once: the file times alone may not
+                      // show it, so the image decoded before must not be trusted.
+                      BetweenSteps{"rewritten_in_place_with_the_same_size", false,
+                                   [](const TempDir& dir, const std::string& carrier) {
+                                       std::string other =
+                                           testing::savePng(testing::flatImage(64, 64), dir / "flat.png");
+                                       testing::padPngToSize(other, std::filesystem::file_size(carrier));
+                                       overwriteInPlace(carrier, readFile(other));
+                                   }},
+                      BetweenSteps{"replaced_by_a_non_png", true,
+                                   [](const TempDir& dir, const std::string& carrier) {
+                                       dir.write("c.png", std::string(std::filesystem::file_size(carrier), 'x'));
+                                   }},
+                      BetweenSteps{
+                          "removed", true,
+                          [](const TempDir&, const std::string& carrier) { std::filesystem::remove(carrier); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

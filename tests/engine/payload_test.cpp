@@ -28,9 +28,7 @@ TEST(PayloadWriter, EncipheredPayloadCarriesTheBodyAsUppercaseHex) {
 }
 
 // What extractPayload hands the reader: the payload without its end marker.
-std::string streamOf(const std::string& payload) {
-    return payload.substr(0, payload.size() - kEndMarker.size());
-}
+std::string streamOf(const std::string& payload) { return payload.substr(0, payload.size() - kEndMarker.size()); }
 
 struct ReadCase {
     const char* name;
@@ -62,7 +60,8 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"EncipheredUnderDefault", kOtherKey, std::string(kDefaultKey), PayloadOutcome::KeyMissing},
         ReadCase{"EncipheredUnderWrongKey", kOtherKey, "Secreu", PayloadOutcome::WrongKey},
         // The default key compares byte for byte: another case is another key.
-        ReadCase{"KeyDiffersOnlyInCase", "webbzes_fjnrwtleqgrlb", std::string(kDefaultKey), PayloadOutcome::KeyMissing}),
+        ReadCase{"KeyDiffersOnlyInCase", "webbzes_fjnrwtleqgrlb", std::string(kDefaultKey),
+                 PayloadOutcome::KeyMissing}),
     [](const auto& info) { return info.param.name; });
 
 TEST(PayloadReader, NameHoldingTheSeparatorIsSplitAtItsFirstOccurrence) {
@@ -108,13 +107,13 @@ TEST_P(PayloadReaderRejects, WithValueError) {
     EXPECT_THROW(parsePayload(GetParam().stream, GetParam().key), ValueError);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Malformed, PayloadReaderRejects,
-    ::testing::Values(Malformed{"ShorterThanMarker", "start_steg", std::string(kDefaultKey)},
-                      Malformed{"PlainWithoutSeparator", "start_steganame and content", std::string(kDefaultKey)},
-                      Malformed{"OddHex", "start_encryABC", kOtherKey},
-                      Malformed{"NotHex", "start_encryZZ", kOtherKey}),
-    [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Malformed, PayloadReaderRejects,
+                         ::testing::Values(Malformed{"ShorterThanMarker", "start_steg", std::string(kDefaultKey)},
+                                           Malformed{"PlainWithoutSeparator", "start_steganame and content",
+                                                     std::string(kDefaultKey)},
+                                           Malformed{"OddHex", "start_encryABC", kOtherKey},
+                                           Malformed{"NotHex", "start_encryZZ", kOtherKey}),
+                         [](const auto& info) { return info.param.name; });
 
 TEST(PayloadReader, ExactlyElevenBytesIsAPlainBodyWithoutSeparator) {
     EXPECT_THROW(parsePayload("start_stega", kDefaultKey), ValueError);

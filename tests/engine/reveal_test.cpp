@@ -84,7 +84,8 @@ TEST_P(RevealKeys, DecideWhetherTheFileComesBack) {
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, RevealKeys,
-    ::testing::Values(KeyCase{"PlainUnderDefault", "Webbzes_Fjnrwtleqgrlb", "Webbzes_Fjnrwtleqgrlb", "Result: out-s.txt"},
+    ::testing::Values(KeyCase{"PlainUnderDefault", "Webbzes_Fjnrwtleqgrlb", "Webbzes_Fjnrwtleqgrlb",
+                              "Result: out-s.txt"},
                       KeyCase{"PlainUnderAnyKey", "Webbzes_Fjnrwtleqgrlb", "Other", "Result: out-s.txt"},
                       KeyCase{"EncipheredUnderItsKey", "Secret", "Secret", "Result: out-s.txt"},
                       KeyCase{"EncipheredUnderDefault", "Secret", "Webbzes_Fjnrwtleqgrlb", "Did you forget your key?"},
@@ -147,14 +148,14 @@ TEST_P(UnsafeNames, AreRefused) {
 
 UnsafeName same(std::string name) { return {name, name}; }
 
-INSTANTIATE_TEST_SUITE_P(Names, UnsafeNames,
-                         ::testing::Values(same("../evil.txt"), same("a/../../evil.txt"), same("a\\..\\evil.txt"),
-                                           same("a/b.txt"), same("C:evil.txt"), same("z:\\evil.txt"), same("."),
-                                           same(".."), UnsafeName{std::string("evil\0.txt", 9), "evil\\x00.txt"},
-                                           UnsafeName{"\x1B]0;owned\x07\x1B[2Jx.txt", "\\x1B]0;owned\\x07\\x1B[2Jx.txt"},
-                                           UnsafeName{"line\nbreak\r.txt", "line\\x0Abreak\\x0D.txt"},
-                                           UnsafeName{"tab\t.txt", "tab\\x09.txt"},
-                                           UnsafeName{"del\x7F.txt", "del\\x7F.txt"}));
+INSTANTIATE_TEST_SUITE_P(
+    Names, UnsafeNames,
+    ::testing::Values(same("../evil.txt"), same("a/../../evil.txt"), same("a\\..\\evil.txt"), same("a/b.txt"),
+                      same("C:evil.txt"), same("z:\\evil.txt"), same("."), same(".."),
+                      UnsafeName{std::string("evil\0.txt", 9), "evil\\x00.txt"},
+                      UnsafeName{"\x1B]0;owned\x07\x1B[2Jx.txt", "\\x1B]0;owned\\x07\\x1B[2Jx.txt"},
+                      UnsafeName{"line\nbreak\r.txt", "line\\x0Abreak\\x0D.txt"},
+                      UnsafeName{"tab\t.txt", "tab\\x09.txt"}, UnsafeName{"del\x7F.txt", "del\\x7F.txt"}));
 
 TEST_F(RevealFile, NamesThatOnlyLookOddAreWritten) {
     std::string image = stegoImage("s.png", buildPayload("..hidden...txt", "x", kDefaultKey));
@@ -196,12 +197,12 @@ TEST_P(MalformedPayloads, EscapeWithoutAResultOrAFile) {
     EXPECT_EQ(dir.entryCount(), 1u);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Payloads, MalformedPayloads,
-    ::testing::Values(MalformedCase{"ShorterThanMarker", "start", "Webbzes_Fjnrwtleqgrlb"},
-                      MalformedCase{"PlainWithoutSeparator", "start_stegano separator here", "Webbzes_Fjnrwtleqgrlb"},
-                      MalformedCase{"BadHex", "start_encryXYZW", "Secret"}),
-    [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Payloads, MalformedPayloads,
+                         ::testing::Values(MalformedCase{"ShorterThanMarker", "start", "Webbzes_Fjnrwtleqgrlb"},
+                                           MalformedCase{"PlainWithoutSeparator", "start_stegano separator here",
+                                                         "Webbzes_Fjnrwtleqgrlb"},
+                                           MalformedCase{"BadHex", "start_encryXYZW", "Secret"}),
+                         [](const auto& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace stegdrop

@@ -60,30 +60,34 @@ Bytes expectedRgba(const SampleImage& s, const std::string& plte = "", const std
         for (std::uint32_t x = 0; x < s.width; ++x) {
             auto v = [&](int c) { return s.at(x, y, c); };
             switch (s.colourType) {
-                case 0: {
-                    std::uint8_t g = eight(v(0));
-                    bool clear = !trns.empty() && v(0) == key(0);
-                    out.insert(out.end(), {g, g, g, std::uint8_t(clear ? 0 : 255)});
-                    break;
+            case 0: {
+                std::uint8_t g = eight(v(0));
+                bool clear = !trns.empty() && v(0) == key(0);
+                out.insert(out.end(), {g, g, g, std::uint8_t(clear ? 0 : 255)});
+                break;
+            }
+            case 2: {
+                bool clear = !trns.empty() && v(0) == key(0) && v(1) == key(1) && v(2) == key(2);
+                out.insert(out.end(), {eight(v(0)), eight(v(1)), eight(v(2)), std::uint8_t(clear ? 0 : 255)});
+                break;
+            }
+            case 3: {
+                std::size_t index = v(0);
+                if (index * 3 >= plte.size()) {
+                    out.insert(out.end(), {0, 0, 0, 0});
+                } else {
+                    std::uint8_t a = index < trns.size() ? std::uint8_t(trns[index]) : 255;
+                    out.insert(out.end(), {std::uint8_t(plte[3 * index]), std::uint8_t(plte[3 * index + 1]),
+                                           std::uint8_t(plte[3 * index + 2]), a});
                 }
-                case 2: {
-                    bool clear = !trns.empty() && v(0) == key(0) && v(1) == key(1) && v(2) == key(2);
-                    out.insert(out.end(), {eight(v(0)), eight(v(1)), eight(v(2)), std::uint8_t(clear ? 0 : 255)});
-                    break;
-                }
-                case 3: {
-                    std::size_t index = v(0);
-                    if (index * 3 >= plte.size()) {
-                        out.insert(out.end(), {0, 0, 0, 0});
-                    } else {
-                        std::uint8_t a = index < trns.size() ? std::uint8_t(trns[index]) : 255;
-                        out.insert(out.end(), {std::uint8_t(plte[3 * index]), std::uint8_t(plte[3 * index + 1]),
-                                               std::uint8_t(plte[3 * index + 2]), a});
-                    }
-                    break;
-                }
-                case 4: out.insert(out.end(), {eight(v(0)), eight(v(0)), eight(v(0)), eight(v(1))}); break;
-                default: out.insert(out.end(), {eight(v(0)), eight(v(1)), eight(v(2)), eight(v(3))}); break;
+                break;
+            }
+            case 4:
+                out.insert(out.end(), {eight(v(0)), eight(v(0)), eight(v(0)), eight(v(1))});
+                break;
+            default:
+                out.insert(out.end(), {eight(v(0)), eight(v(1)), eight(v(2)), eight(v(3))});
+                break;
             }
         }
     }
@@ -188,8 +192,8 @@ TEST(Load, PaletteWithPartialTransparencyAndAnIndexPastTheEnd) {
     std::string trns("\x00\x80", 2);  // entry 2 not reached: opaque
     SampleImage s{5, 1, 3, 8, {0, 1, 2, 3, 255}};
     Image image = loadBytes(dir, pngFile(s, false, chunk("PLTE", plte) + chunk("tRNS", trns)));
-    EXPECT_EQ(image.data, (Bytes{0x10, 0x20, 0x30, 0, 0x40, 0x50, 0x60, 0x80, 0x70, 0x80, 0x90, 255, 0, 0, 0, 0,
-                                 0, 0, 0, 0}));
+    EXPECT_EQ(image.data,
+              (Bytes{0x10, 0x20, 0x30, 0, 0x40, 0x50, 0x60, 0x80, 0x70, 0x80, 0x90, 255, 0, 0, 0, 0, 0, 0, 0, 0}));
 
     // A palette longer than a 1-bit index can reach is accepted as it is.
     SampleImage oneBit{2, 1, 3, 1, {1, 0}};
@@ -284,7 +288,7 @@ TEST(Load, FileThatCannotBeOpenedThrowsIOErrorAndPrintsNothing) {
 struct BadFile {
     const char* name;
     std::string bytes;
-    const char* message;             // part of the expected message
+    const char* message;              // part of the expected message
     std::string (*make)() = nullptr;  // big files are made when the case runs
 };
 
@@ -331,9 +335,7 @@ std::string withBadAdler() {
     return rgbHead() + chunk("IDAT", zipped) + chunk("IEND", "");
 }
 
-std::string bigLength() {
-    return rgbHead() + testing::be32(0x80000000u) + "IDAT" + std::string(64, '\0');
-}
+std::string bigLength() { return rgbHead() + testing::be32(0x80000000u) + "IDAT" + std::string(64, '\0'); }
 
 std::string ancillary(const std::string& type, const std::string& data) {
     return rgbHead() + chunk(type, data) + rgbIdat() + chunk("IEND", "");
@@ -459,7 +461,6 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"fdat_crc", animated(kFrame1 + testing::chunkWithBadCrc("fdAT", testing::be32(2) + kFrame1Data)),
                 "fdAT: CRC mismatch"}),
     [](const auto& info) { return std::string(info.param.name); });
-
 
 // Damaged files with valid CRCs reach the decoder proper: every one must end
 // in an image or a PNGError, never a crash or another kind of error.

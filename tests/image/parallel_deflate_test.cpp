@@ -41,8 +41,9 @@ void source(std::size_t index, Bytes& data, Bytes& before) {
 Bytes compress(std::size_t blocks, unsigned threads, const DeflateSettings& settings = {}) {
     Bytes out;
     parallelDeflate(
-        blocks, source, [&](const std::uint8_t* bytes, std::size_t size) { out.insert(out.end(), bytes, bytes + size); },
-        settings, threads);
+        blocks, source,
+        [&](const std::uint8_t* bytes, std::size_t size) { out.insert(out.end(), bytes, bytes + size); }, settings,
+        threads);
     return out;
 }
 
@@ -58,7 +59,8 @@ Bytes inflateAll(const Bytes& stream, std::size_t expectedSize) {
 TEST(ParallelDeflate, SameStreamWhateverTheThreadCountAndReadableAsOne) {
     for (std::size_t blocks : {1, 2, 9}) {
         const Bytes original = allBefore(blocks);
-        for (DeflateSettings settings : {DeflateSettings{}, DeflateSettings{9, Z_FILTERED, DeflateTuning{4, 4, 128, 96}}}) {
+        for (DeflateSettings settings :
+             {DeflateSettings{}, DeflateSettings{9, Z_FILTERED, DeflateTuning{4, 4, 128, 96}}}) {
             const Bytes one = compress(blocks, 1, settings);
             for (unsigned threads : {2u, 3u, 16u})
                 EXPECT_EQ(compress(blocks, threads, settings), one) << blocks << " blocks, " << threads << " threads";

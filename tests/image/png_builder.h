@@ -13,9 +13,7 @@ namespace stegdrop::testing {
 
 inline const std::string kPngSignature("\x89PNG\r\n\x1a\n", 8);
 
-inline std::string be32(std::uint32_t v) {
-    return {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
-}
+inline std::string be32(std::uint32_t v) { return {char(v >> 24), char(v >> 16), char(v >> 8), char(v)}; }
 inline std::string be16(std::uint16_t v) { return {char(v >> 8), char(v)}; }
 
 // A whole chunk: length, type, data, CRC.
@@ -41,8 +39,7 @@ inline std::string zlibCompress(std::string_view raw, int level = 6) {
     return out;
 }
 
-inline std::string ihdrData(std::uint32_t width, std::uint32_t height, int depth, int colourType,
-                            int interlace = 0) {
+inline std::string ihdrData(std::uint32_t width, std::uint32_t height, int depth, int colourType, int interlace = 0) {
     return be32(width) + be32(height) + char(depth) + char(colourType) + '\0' + '\0' + char(interlace);
 }
 
@@ -56,10 +53,14 @@ struct SampleImage {
 
     int channels() const {
         switch (colourType) {
-            case 2: return 3;
-            case 4: return 2;
-            case 6: return 4;
-            default: return 1;
+        case 2:
+            return 3;
+        case 4:
+            return 2;
+        case 6:
+            return 4;
+        default:
+            return 1;
         }
     }
     std::uint16_t at(std::uint32_t x, std::uint32_t y, int c) const {
@@ -114,8 +115,9 @@ inline std::string scanlines(const SampleImage& image, bool interlaced) {
 // A complete file: signature, IHDR, the extra chunks given (PLTE, tRNS...),
 // one IDAT with the image's scanlines, IEND.
 inline std::string pngFile(const SampleImage& image, bool interlaced = false, const std::string& extra = "") {
-    return kPngSignature + chunk("IHDR", ihdrData(image.width, image.height, image.depth, image.colourType, interlaced)) +
-           extra + chunk("IDAT", zlibCompress(scanlines(image, interlaced))) + chunk("IEND", "");
+    return kPngSignature +
+           chunk("IHDR", ihdrData(image.width, image.height, image.depth, image.colourType, interlaced)) + extra +
+           chunk("IDAT", zlibCompress(scanlines(image, interlaced))) + chunk("IEND", "");
 }
 
 // The types of the chunks in a file, in order, and the IHDR fields.

@@ -46,7 +46,9 @@ std::uint8_t noise(int x, int y, int salt) {
     return std::uint8_t(v >> 15);
 }
 
-Pixel grey(int level, int alpha = 255) { return {std::uint8_t(level), std::uint8_t(level), std::uint8_t(level), std::uint8_t(alpha)}; }
+Pixel grey(int level, int alpha = 255) {
+    return {std::uint8_t(level), std::uint8_t(level), std::uint8_t(level), std::uint8_t(alpha)};
+}
 
 // Round trip over pixel buffers chosen to reach every branch of the colour
 // statistics, each with the colour type, bit depth and tRNS it must get.
@@ -177,12 +179,14 @@ TEST(Save, RandomImagesRoundTrip) {
         const int levelStep = std::array{1, 17, 85, 255}[std::size_t(pick(4))];
         for (Pixel& c : colours) {
             int level = pick(256) / levelStep * levelStep;
-            c = greyOnly ? grey(level) : Pixel{std::uint8_t(pick(256)), std::uint8_t(pick(256)), std::uint8_t(pick(256)), 255};
+            c = greyOnly ? grey(level)
+                         : Pixel{std::uint8_t(pick(256)), std::uint8_t(pick(256)), std::uint8_t(pick(256)), 255};
             int alphaKind = pick(10);
             if (alphaKind == 0) c[3] = 0;
             if (alphaKind == 1) c[3] = std::uint8_t(pick(256));
         }
-        Image image = makeImage(1 + pick(24), 1 + pick(24), [&](int, int) { return colours[std::size_t(pick(int(colours.size())))]; });
+        Image image = makeImage(1 + pick(24), 1 + pick(24),
+                                [&](int, int) { return colours[std::size_t(pick(int(colours.size())))]; });
         std::string path = dir / ("random" + std::to_string(round) + ".png");
         save(image, path);
         ASSERT_TRUE(load(path).data == image.data) << "round " << round;
@@ -323,7 +327,12 @@ TEST(Save, SameFileWhateverTheNumberOfThreads) {
     // Each of two to three blocks of filtered rows (png::kBlockBytes, 1 MiB).
     const Case cases[] = {
         {"rgb", makeImage(1000, 700, photo)},
-        {"rgba", makeImage(700, 800, [](int x, int y) { Pixel p = photo(x, y); p[3] = std::uint8_t(200 + x % 50); return p; })},
+        {"rgba", makeImage(700, 800,
+                           [](int x, int y) {
+                               Pixel p = photo(x, y);
+                               p[3] = std::uint8_t(200 + x % 50);
+                               return p;
+                           })},
         {"grey", makeImage(2000, 1200, [](int x, int y) { return grey(noise(x, y, 5)); })},
         {"palette_4_bit", makeImage(4000, 1200, [](int x, int y) { return ofColours(16, x / 3, y); })},
     };

@@ -268,10 +268,8 @@ TEST_F(ControlsTest, RichEditReadsItsLineBreaksBackAsCrLf) {
         LRESULT lines;
     };
     const Case cases[] = {
-        {u"one\ntwo", u"one\r\ntwo", 2},
-        {u"one\r\ntwo\r\n", u"one\r\ntwo\r\n", 3},
-        {u"one\rtwo", u"one\r\ntwo", 2},
-        {u"\n\r\n\r", u"\r\n\r\n\r\n", 4},
+        {u"one\ntwo", u"one\r\ntwo", 2}, {u"one\r\ntwo\r\n", u"one\r\ntwo\r\n", 3},
+        {u"one\rtwo", u"one\r\ntwo", 2}, {u"\n\r\n\r", u"\r\n\r\n\r\n", 4},
         {u"no break", u"no break", 1},
     };
     for (const Case& c : cases) {

@@ -102,8 +102,7 @@ INSTANTIATE_TEST_SUITE_P(
                       MeasureCase{"WordBreak", u"one two three", -12, DT_WORDBREAK, 50, 42, 32},
                       MeasureCase{"WordBreakKeepsIndent", u"  one two", -12, DT_WORDBREAK, 50, 30, 32},
                       MeasureCase{"Wide", u"\u5199\u771F", -16, 0, 0, 32, 22},
-                      MeasureCase{"Empty", u"", -12, 0, 0, 0, 16},
-                      MeasureCase{"CellHeight", u"ab", 16, 0, 0, 12, 16}),
+                      MeasureCase{"Empty", u"", -12, 0, 0, 0, 16}, MeasureCase{"CellHeight", u"ab", 16, 0, 0, 12, 16}),
     [](const ::testing::TestParamInfo<MeasureCase>& info) { return std::string(info.param.name); });
 
 TEST_F(GdiTest, BoldTextIsOnePixelWiderPerCharacter) {
@@ -177,11 +176,12 @@ TEST_F(GdiTest, CompatibleBitmapsTakeTheDepthOfTheirDc) {
 // ---- Icons ----------------------------------------------------------------------------------
 
 // A 2 x 2 RGBA PNG: red, half-transparent green / blue, transparent.
-const std::vector<BYTE> kPng = {
-    0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A, 0x00, 0x00, 0x00, 0x0D, 0x49, 0x48, 0x44, 0x52, 0x00, 0x00, 0x00, 0x02,
-    0x00, 0x00, 0x00, 0x02, 0x08, 0x06, 0x00, 0x00, 0x00, 0x72, 0xB6, 0x0D, 0x24, 0x00, 0x00, 0x00, 0x15, 0x49, 0x44, 0x41,
-    0x54, 0x78, 0x9C, 0x63, 0xF8, 0xCF, 0xC0, 0xF0, 0x1F, 0x08, 0x1B, 0x18, 0x80, 0x34, 0x90, 0x0D, 0x04, 0x00, 0x40, 0x58,
-    0x05, 0x7C, 0x5D, 0x44, 0xE4, 0x82, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4E, 0x44, 0xAE, 0x42, 0x60, 0x82};
+const std::vector<BYTE> kPng = {0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A, 0x00, 0x00, 0x00, 0x0D, 0x49,
+                                0x48, 0x44, 0x52, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00, 0x02, 0x08, 0x06,
+                                0x00, 0x00, 0x00, 0x72, 0xB6, 0x0D, 0x24, 0x00, 0x00, 0x00, 0x15, 0x49, 0x44,
+                                0x41, 0x54, 0x78, 0x9C, 0x63, 0xF8, 0xCF, 0xC0, 0xF0, 0x1F, 0x08, 0x1B, 0x18,
+                                0x80, 0x34, 0x90, 0x0D, 0x04, 0x00, 0x40, 0x58, 0x05, 0x7C, 0x5D, 0x44, 0xE4,
+                                0x82, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4E, 0x44, 0xAE, 0x42, 0x60, 0x82};
 
 // A 2 x 2 icon image of 24 bits: colour rows and AND-mask rows bottom-up.
 std::vector<BYTE> dibIcon() {
@@ -220,7 +220,8 @@ std::vector<DWORD> iconPixels(HICON icon, int* width, std::vector<bool>* transpa
         GetBitmapBits(info.hbmMask, static_cast<LONG>(bits.size()), bits.data());
         for (int y = 0; y < mask.bmHeight; ++y)
             for (int x = 0; x < mask.bmWidth; ++x)
-                transparent->push_back((bits[static_cast<std::size_t>(y * mask.bmWidthBytes + x / 8)] >> (7 - x % 8)) & 1);
+                transparent->push_back((bits[static_cast<std::size_t>(y * mask.bmWidthBytes + x / 8)] >> (7 - x % 8)) &
+                                       1);
     }
     DeleteObject(info.hbmColor);
     DeleteObject(info.hbmMask);
@@ -285,8 +286,8 @@ std::vector<BYTE> directory(const std::vector<std::tuple<int, int, int>>& entrie
     std::vector<BYTE> out = {0, 0, 1, 0, static_cast<BYTE>(entries.size()), 0};
     for (auto [size, bits, id] : entries) {
         const BYTE side = static_cast<BYTE>(size == 256 ? 0 : size);
-        const BYTE entry[14] = {side, side, 0, 0, 1, 0, static_cast<BYTE>(bits), 0, 0x10, 0, 0, 0,
-                                static_cast<BYTE>(id), 0};
+        const BYTE entry[14] = {
+            side, side, 0, 0, 1, 0, static_cast<BYTE>(bits), 0, 0x10, 0, 0, 0, static_cast<BYTE>(id), 0};
         out.insert(out.end(), entry, entry + 14);
     }
     return out;
@@ -301,7 +302,8 @@ class IconLookup : public GdiTest, public ::testing::WithParamInterface<LookupCa
 
 TEST_P(IconLookup, ChoosesTheClosestSizeThenTheDeepestColour) {
     auto dir = directory({{16, 32, 1}, {32, 8, 2}, {32, 32, 3}, {48, 32, 4}, {256, 32, 5}});
-    EXPECT_EQ(LookupIconIdFromDirectoryEx(dir.data(), TRUE, GetParam().width, GetParam().width, 0), GetParam().expectedId);
+    EXPECT_EQ(LookupIconIdFromDirectoryEx(dir.data(), TRUE, GetParam().width, GetParam().width, 0),
+              GetParam().expectedId);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, IconLookup,

@@ -226,8 +226,8 @@ TEST_F(InputTest, SetCursorGoesFirstToTheChildWhoseDefaultAsksTheParent) {
 }
 
 TEST_F(InputTest, AChildShowsItsOwnClassCursorNotItsParents) {
-    HWND edit = CreateWindowExW(0, u"Edit", u"", WS_CHILD | WS_VISIBLE, 10, 120, 100, 30, panel, nullptr, nullptr,
-                                nullptr);
+    HWND edit =
+        CreateWindowExW(0, u"Edit", u"", WS_CHILD | WS_VISIBLE, 10, 120, 100, 30, panel, nullptr, nullptr, nullptr);
     headless::moveMouse(headless::centerOf(edit));
     headless::pump();
     EXPECT_EQ(GetCursor(), LoadCursorW(nullptr, IDC_IBEAM));

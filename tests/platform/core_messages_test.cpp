@@ -68,12 +68,12 @@ TEST_F(MessagesTest, DestroySendsDestroyParentFirstAndNcDestroyChildrenFirst) {
 }
 
 TEST_F(MessagesTest, OwnedWindowsGoFirstAndDestroyingTheOwnerFromNcDestroyIsSafe) {
-    HWND dummy = CreateWindowExW(WS_EX_TOOLWINDOW, kRecordingClass, u"", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr,
-                                 nullptr);
-    HWND owned = CreateWindowExW(0, kRecordingClass, u"", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100, dummy, nullptr,
-                                 nullptr, nullptr);
+    HWND dummy =
+        CreateWindowExW(WS_EX_TOOLWINDOW, kRecordingClass, u"", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+    HWND owned =
+        CreateWindowExW(0, kRecordingClass, u"", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100, dummy, nullptr, nullptr, nullptr);
     ASSERT_NE(owned, nullptr);
-    EXPECT_EQ(GetParent(owned), nullptr);          // an owner is no parent
+    EXPECT_EQ(GetParent(owned), nullptr);  // an owner is no parent
     EXPECT_EQ(GetAncestor(owned, GA_ROOTOWNER), dummy);
     HWND inner = child(owned, 1, {0, 0, 10, 10});
     // As the toolkit does: the frame's WM_NCDESTROY destroys its hidden owner.
@@ -219,7 +219,7 @@ TEST_F(MessagesTest, ClassesRegisterOnceAndAreFoundByName) {
     EXPECT_FALSE(GetClassInfoExW(nullptr, u"NoSuchClass1", &info));
     WNDCLASSEXW again = info;
     again.lpszClassName = kRecordingClass;
-    EXPECT_EQ(RegisterClassExW(&again), 0);  // already there
+    EXPECT_EQ(RegisterClassExW(&again), 0);                   // already there
     EXPECT_TRUE(GetClassInfoExW(nullptr, u"static", &info));  // system classes, any case
     // The size the toolkit records is the 32-bit one; the structure is whole.
     WNDCLASSEXW recorded = again;

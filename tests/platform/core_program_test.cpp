@@ -57,7 +57,8 @@ LRESULT CALLBACK toolkitProcedure(HWND window, UINT message, WPARAM wParam, LPAR
             return 0;
         }
         if (window == program->panel && message == WM_SIZE) {
-            program->panelSizes.push_back(SIZE{LOWORD(static_cast<DWORD_PTR>(lParam)), HIWORD(static_cast<DWORD_PTR>(lParam))});
+            program->panelSizes.push_back(
+                SIZE{LOWORD(static_cast<DWORD_PTR>(lParam)), HIWORD(static_cast<DWORD_PTR>(lParam))});
             return 0;
         }
         if (message == WM_DESTROY && program->topLevel.count(window)) {
@@ -115,7 +116,8 @@ HFONT messageFont(double points) {
 // One line of a control in a font: measured on a hidden combo box.
 int controlHeight(HFONT font) {
     static HWND combo = nullptr;
-    if (!IsWindow(combo)) combo = CreateWindowExW(0, u"ComboBox", u"", 2, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+    if (!IsWindow(combo))
+        combo = CreateWindowExW(0, u"ComboBox", u"", 2, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
     SendMessageW(combo, WM_SETFONT, reinterpret_cast<WPARAM>(font), 0);
     RECT r;
     GetWindowRect(combo, &r);
@@ -169,8 +171,8 @@ TEST_F(ProgramTest, FrameWithPanelStatusBarAndTextIsResizedClosedAndTheLoopEnds)
     const std::u16string frameClass = registerNumbered(u"wFrame", CreateSolidBrush(GetSysColor(COLOR_APPWORKSPACE)));
     EXPECT_EQ(frameClass, u"wFrame1");
     state.frame = CreateWindowExW(WS_EX_COMPOSITED, frameClass.c_str(), u"Title",
-                                  (WS_OVERLAPPEDWINDOW & 0xEDFFFFFF) | WS_CLIPCHILDREN, CW_USEDEFAULT, CW_USEDEFAULT,
-                                  0, 0, nullptr, nullptr, nullptr, nullptr);
+                                  (WS_OVERLAPPEDWINDOW & 0xEDFFFFFF) | WS_CLIPCHILDREN, CW_USEDEFAULT, CW_USEDEFAULT, 0,
+                                  0, nullptr, nullptr, nullptr, nullptr);
     ASSERT_NE(state.frame, nullptr);
     state.windows[state.frame] = "frame";
     state.topLevel.insert(state.frame);
@@ -222,9 +224,7 @@ TEST_F(ProgramTest, FrameWithPanelStatusBarAndTextIsResizedClosedAndTheLoopEnds)
         headless::resize(state.frame, SIZE{600, 450});
         afterResize = clientSize(state.panel);
     });
-    headless::schedule([&] {
-        PostMessageW(state.frame, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
-    });
+    headless::schedule([&] { PostMessageW(state.frame, WM_SYSCOMMAND, SC_MAXIMIZE, 0); });
     headless::schedule([&] {
         afterMaximize = clientSize(state.panel);
         headless::click(headless::centerOf(state.label));

@@ -37,19 +37,30 @@ std::string describe(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     std::ostringstream out;
     out << nameOf(window) << ' ';
     switch (message) {
-    case WM_CREATE: out << "create"; break;
-    case WM_SHOWWINDOW: out << "show " << wParam; break;
+    case WM_CREATE:
+        out << "create";
+        break;
+    case WM_SHOWWINDOW:
+        out << "show " << wParam;
+        break;
     case WM_ACTIVATE:
         out << (LOWORD(static_cast<DWORD>(wParam)) == WA_INACTIVE ? "inactive, other " : "active, other ")
             << nameOf(reinterpret_cast<HWND>(lParam));
         break;
-    case WM_SETFOCUS: out << "setfocus from " << nameOf(reinterpret_cast<HWND>(wParam)); break;
-    case WM_KILLFOCUS: out << "killfocus to " << nameOf(reinterpret_cast<HWND>(wParam)); break;
+    case WM_SETFOCUS:
+        out << "setfocus from " << nameOf(reinterpret_cast<HWND>(wParam));
+        break;
+    case WM_KILLFOCUS:
+        out << "killfocus to " << nameOf(reinterpret_cast<HWND>(wParam));
+        break;
     case WM_SIZE: {
         RECT client;
         GetClientRect(window, &client);
         const bool same = LOWORD(lParam) == client.right && HIWORD(lParam) == client.bottom;
-        out << "size " << (wParam == SIZE_MAXIMIZED ? "maximized" : wParam == SIZE_MINIMIZED ? "minimized" : "restored")
+        out << "size "
+            << (wParam == SIZE_MAXIMIZED   ? "maximized"
+                : wParam == SIZE_MINIMIZED ? "minimized"
+                                           : "restored")
             << (same ? " client" : " other");
         if (client.right == 0 || client.bottom == 0) out << " empty";
         break;
@@ -58,14 +69,22 @@ std::string describe(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         POINT origin{0, 0};
         MapWindowPoints(window, GetAncestor(window, GA_PARENT) == GetDesktopWindow() ? nullptr : GetParent(window),
                         &origin, 1);
-        const bool same = static_cast<SHORT>(LOWORD(lParam)) == origin.x && static_cast<SHORT>(HIWORD(lParam)) == origin.y;
+        const bool same =
+            static_cast<SHORT>(LOWORD(lParam)) == origin.x && static_cast<SHORT>(HIWORD(lParam)) == origin.y;
         out << "move" << (same ? " client" : " other");
         break;
     }
-    case WM_CLOSE: out << "close"; break;
-    case WM_DESTROY: out << "destroy"; break;
-    case WM_NCDESTROY: out << "ncdestroy"; break;
-    default: return {};
+    case WM_CLOSE:
+        out << "close";
+        break;
+    case WM_DESTROY:
+        out << "destroy";
+        break;
+    case WM_NCDESTROY:
+        out << "ncdestroy";
+        break;
+    default:
+        return {};
     }
     return out.str();
 }
@@ -147,8 +166,8 @@ const SequenceCase kCases[] = {
          HWND c = childOf(a, u"C");
          DestroyWindow(c);
      },
-     {"A create", "C create", "C size restored client", "C move client", "C show 1",
-      "C show 0", "C destroy", "C ncdestroy"}},
+     {"A create", "C create", "C size restored client", "C move client", "C show 1", "C show 0", "C destroy",
+      "C ncdestroy"}},
     {"HiddenChildShownLater",
      [] {
          HWND a = frame(u"A");
@@ -165,8 +184,7 @@ const SequenceCase kCases[] = {
          sequence().clear();
          DestroyWindow(c);
      },
-     {"C show 0", "C killfocus to A", "A setfocus from C", "C destroy",
-      "C ncdestroy"}},
+     {"C show 0", "C killfocus to A", "A setfocus from C", "C destroy", "C ncdestroy"}},
     {"TwoFramesTheActiveOneClosed",
      [] {
          HWND a = frame(u"A");
@@ -175,12 +193,28 @@ const SequenceCase kCases[] = {
          ShowWindow(b, SW_SHOWNORMAL);
          SendMessageW(b, WM_CLOSE, 0, 0);
      },
-     {"A create", "B create",
-      "A show 1", "A active, other -", "A setfocus from -", "A size restored client", "A move client",
-      "B show 1", "A inactive, other B", "B active, other A", "A killfocus to B", "B setfocus from A",
-      "B size restored client", "B move client",
-      "B close", "B show 0", "B inactive, other A", "A active, other B", "B killfocus to A", "A setfocus from B",
-      "B destroy", "B ncdestroy"}},
+     {"A create",
+      "B create",
+      "A show 1",
+      "A active, other -",
+      "A setfocus from -",
+      "A size restored client",
+      "A move client",
+      "B show 1",
+      "A inactive, other B",
+      "B active, other A",
+      "A killfocus to B",
+      "B setfocus from A",
+      "B size restored client",
+      "B move client",
+      "B close",
+      "B show 0",
+      "B inactive, other A",
+      "A active, other B",
+      "B killfocus to A",
+      "A setfocus from B",
+      "B destroy",
+      "B ncdestroy"}},
     {"TheActiveFrameHidden",
      [] {
          HWND a = frame(u"A");

@@ -38,7 +38,8 @@ inline std::vector<std::pair<std::pair<HWND, UINT>, Answer>>& answers() {
 inline LRESULT CALLBACK recordingProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     journal().push_back(Received{window, message, wParam, lParam});
     for (auto& [key, answer] : answers())
-        if ((key.first == window || key.first == nullptr) && key.second == message) return answer(window, message, wParam, lParam);
+        if ((key.first == window || key.first == nullptr) && key.second == message)
+            return answer(window, message, wParam, lParam);
     return DefWindowProcW(window, message, wParam, lParam);
 }
 
@@ -90,8 +91,8 @@ protected:
     }
 
     static HWND frame(int width = 400, int height = 300, const char16_t* cls = kRecordingClass) {
-        HWND window = CreateWindowExW(0, cls, u"Frame", WS_OVERLAPPEDWINDOW, 100, 100, width, height, nullptr,
-                                      nullptr, nullptr, nullptr);
+        HWND window = CreateWindowExW(0, cls, u"Frame", WS_OVERLAPPEDWINDOW, 100, 100, width, height, nullptr, nullptr,
+                                      nullptr, nullptr);
         EXPECT_NE(window, nullptr);
         return window;
     }

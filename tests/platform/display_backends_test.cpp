@@ -98,8 +98,8 @@ TEST_F(SurfaceTest, ChildrenPaintAtTheirOffsetClippedByTheirAncestors) {
     HWND top = frame(400, 300);
     ShowWindow(top, SW_SHOWNORMAL);
     HWND panel = child(top, 1, {10, 20, 210, 120});
-    HWND inner = CreateWindowExW(WS_EX_CLIENTEDGE, kRecordingClass, u"", WS_CHILD | WS_VISIBLE, 150, 50, 100, 100, panel,
-                                 nullptr, nullptr, nullptr);
+    HWND inner = CreateWindowExW(WS_EX_CLIENTEDGE, kRecordingClass, u"", WS_CHILD | WS_VISIBLE, 150, 50, 100, 100,
+                                 panel, nullptr, nullptr, nullptr);
     const PaintTarget t = paintTargetOf(inner);
     ASSERT_TRUE(t.visible);
     EXPECT_EQ(t.topLevel, top);

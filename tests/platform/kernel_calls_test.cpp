@@ -66,10 +66,8 @@ TEST_P(FullPath, IsAbsoluteAndTidy) {
 INSTANTIATE_TEST_SUITE_P(Cases, FullPath,
                          ::testing::Values(FullPathCase{"/a/b/c.png", "/a/b/c.png"},
                                            FullPathCase{"/a/./b//c/../d.png", "/a/b/d.png"},
-                                           FullPathCase{"/../..", "/"},
-                                           FullPathCase{"/a/b/", "/a/b/"},
-                                           FullPathCase{"x.png", "~/x.png"},
-                                           FullPathCase{"sub/../ü.png", "~/ü.png"},
+                                           FullPathCase{"/../..", "/"}, FullPathCase{"/a/b/", "/a/b/"},
+                                           FullPathCase{"x.png", "~/x.png"}, FullPathCase{"sub/../ü.png", "~/ü.png"},
                                            FullPathCase{"back\\slash", "~/back\\slash"}));
 
 TEST(KernelFullPath, ShortBufferGetsTheNeededSizeAndFilePartPointsAtTheName) {
@@ -102,7 +100,9 @@ TEST(KernelText, ConversionRoundTripsAndCountsTheNul) {
 }
 
 TEST(KernelText, InvalidInputIsReplacedOrRefused) {
-    const char bad[] = "a\xFF" "b\xC3";
+    const char bad[] =
+        "a\xFF"
+        "b\xC3";
     WCHAR out[8];
     EXPECT_EQ(MultiByteToWideChar(CP_UTF8, 0, bad, 4, out, 8), 4);
     EXPECT_EQ(std::u16string(out, 4), u"a\uFFFDb\uFFFD");

@@ -50,9 +50,7 @@ IDataObject* shellDataObject(const std::vector<std::string>& paths) {
 
 TEST(OleDropFiles, NonAsciiPathsSurviveTheShellDataObjectInOrder) {
     const std::vector<std::string> paths = {
-        "/tmp/Grüße/bild.png",
-        "/tmp/файл с пробелом.txt",
-        "/tmp/日本語/秘密.bin",
+        "/tmp/Grüße/bild.png", "/tmp/файл с пробелом.txt", "/tmp/日本語/秘密.bin",
         "/tmp/emoji 😀/x",  // a code point beyond the BMP: a surrogate pair
     };
     IDataObject* data = shellDataObject(paths);
@@ -98,8 +96,8 @@ TEST_P(DragQueryFile, AnswersAsWindowsDoes) {
     const QueryCase& c = GetParam();
     HGLOBAL drop = platform::createDropFiles({u"/a/first.png", u"/b/second"});
     std::u16string buffer(16, u'#');
-    const UINT result = DragQueryFileW(static_cast<HDROP>(drop), c.index, c.withBuffer ? buffer.data() : nullptr,
-                                       c.bufferUnits);
+    const UINT result =
+        DragQueryFileW(static_cast<HDROP>(drop), c.index, c.withBuffer ? buffer.data() : nullptr, c.bufferUnits);
     EXPECT_EQ(result, c.expected);
     if (c.expectedText != nullptr) {
         EXPECT_EQ(std::u16string(buffer.c_str()), c.expectedText);
@@ -107,17 +105,16 @@ TEST_P(DragQueryFile, AnswersAsWindowsDoes) {
     GlobalFree(drop);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, DragQueryFile,
-    ::testing::Values(QueryCase{"Count", 0xFFFFFFFF, false, 0, 2, nullptr},
-                      QueryCase{"CountIgnoresBuffer", 0xFFFFFFFF, true, 16, 2, nullptr},
-                      QueryCase{"LengthWithoutBuffer", 0, false, 0, 12, nullptr},
-                      QueryCase{"WholePath", 1, true, 16, 9, u"/b/second"},
-                      QueryCase{"ExactFitNeedsRoomForNul", 1, true, 9, 8, u"/b/secon"},
-                      QueryCase{"OneUnitHoldsOnlyNul", 1, true, 1, 0, u""},
-                      QueryCase{"ZeroUnitsTouchNothing", 1, true, 0, 0, u"################"},
-                      QueryCase{"IndexPastEnd", 2, true, 16, 0, u"################"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, DragQueryFile,
+                         ::testing::Values(QueryCase{"Count", 0xFFFFFFFF, false, 0, 2, nullptr},
+                                           QueryCase{"CountIgnoresBuffer", 0xFFFFFFFF, true, 16, 2, nullptr},
+                                           QueryCase{"LengthWithoutBuffer", 0, false, 0, 12, nullptr},
+                                           QueryCase{"WholePath", 1, true, 16, 9, u"/b/second"},
+                                           QueryCase{"ExactFitNeedsRoomForNul", 1, true, 9, 8, u"/b/secon"},
+                                           QueryCase{"OneUnitHoldsOnlyNul", 1, true, 1, 0, u""},
+                                           QueryCase{"ZeroUnitsTouchNothing", 1, true, 0, 0, u"################"},
+                                           QueryCase{"IndexPastEnd", 2, true, 16, 0, u"################"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Blocks that lie: the reader never goes past the block's end.
 TEST(OleDropFiles, MalformedBlocksAreReadWithinTheirBounds) {

@@ -29,7 +29,8 @@ struct RecordingTarget : IDropTarget {
     static HRESULT STDMETHODCALLTYPE queryInterface(IDropTarget*, REFIID, void**) { return E_NOINTERFACE; }
     static ULONG STDMETHODCALLTYPE addRef(IDropTarget* self) { return ++of(self)->references; }
     static ULONG STDMETHODCALLTYPE release(IDropTarget* self) { return --of(self)->references; }
-    static HRESULT STDMETHODCALLTYPE dragEnter(IDropTarget* self, IDataObject* data, DWORD, POINTL point, DWORD* effect) {
+    static HRESULT STDMETHODCALLTYPE dragEnter(IDropTarget* self, IDataObject* data, DWORD, POINTL point,
+                                               DWORD* effect) {
         of(self)->calls.push_back("DragEnter");
         of(self)->points.push_back(point);
         of(self)->enterData = data;

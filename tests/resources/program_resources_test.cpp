@@ -47,8 +47,8 @@ TEST_F(ProgramResources, IconGroupListsEightImagesFrom16To256) {
         reinterpret_cast<std::vector<ULONG_PTR>*>(param)->push_back(reinterpret_cast<ULONG_PTR>(name));
         return TRUE;
     };
-    ASSERT_TRUE(EnumResourceNamesW(module, id(platform::kResourceGroupIcon), collect,
-                                   reinterpret_cast<LONG_PTR>(&groups)));
+    ASSERT_TRUE(
+        EnumResourceNamesW(module, id(platform::kResourceGroupIcon), collect, reinterpret_cast<LONG_PTR>(&groups)));
     ASSERT_EQ(groups, std::vector<ULONG_PTR>{1});
 
     const std::vector<BYTE> group = resourceBytes(module, id(1), platform::kResourceGroupIcon);

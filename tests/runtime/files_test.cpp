@@ -139,8 +139,8 @@ TEST(Files, CommitOntoAFolderFailsAndCleansUp) {
     ReplacingFile out(dir / "sub/x");
     EXPECT_FALSE(out.commit());
     EXPECT_TRUE(std::filesystem::is_directory(dir / "sub/x"));
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir / "sub"),
-                            std::filesystem::directory_iterator()), 1);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir / "sub"), std::filesystem::directory_iterator()),
+              1);
 }
 
 TEST(Files, SizeOfAMissingFileIsAnOSError) {

@@ -26,26 +26,22 @@ TEST_P(PathSplit, SplitsIntoFolderNameAndExtension) {
 
 INSTANTIATE_TEST_SUITE_P(
     Paths, PathSplit,
-    ::testing::Values(
-        PathCase{"/d/photo.png", "photo.png", "/d", ".png", "photo"},
-        // "\\" is part of a name here, never a separator.
-        PathCase{"C:\\img\\Photo.PNG", "C:\\img\\Photo.PNG", "", ".PNG", "C:\\img\\Photo"},
-        PathCase{"a\\b/c.txt", "c.txt", "a\\b", ".txt", "c"},
-        PathCase{"/d/..\\evil.png", "..\\evil.png", "/d", ".png", "..\\evil"},
-        PathCase{"/x.png", "x.png", "", ".png", "x"},
-        PathCase{"x.png", "x.png", "", ".png", "x"},
-        PathCase{"/d/photo.png.bak", "photo.png.bak", "/d", ".bak", "photo.png"},
-        PathCase{"/d/photo", "photo", "/d", "", "photo"},
-        // A leading dot does not start an extension.
-        PathCase{"/d/.png", ".png", "/d", "", ".png"},
-        // A dot at the very end, or followed by another dot, is passed over.
-        PathCase{"/d/photo.", "photo.", "/d", "", "photo."},
-        PathCase{"/d/a.png.", "a.png.", "/d", ".png.", "a"},
-        PathCase{"/d/a..png", "a..png", "/d", ".png", "a."},
-        PathCase{"/d/a..", "a..", "/d", "", "a.."},
-        // Dots in folder names never count.
-        PathCase{"/d.png/readme", "readme", "/d.png", "", "readme"},
-        PathCase{"/d/", "", "/d", "", ""}));
+    ::testing::Values(PathCase{"/d/photo.png", "photo.png", "/d", ".png", "photo"},
+                      // "\\" is part of a name here, never a separator.
+                      PathCase{"C:\\img\\Photo.PNG", "C:\\img\\Photo.PNG", "", ".PNG", "C:\\img\\Photo"},
+                      PathCase{"a\\b/c.txt", "c.txt", "a\\b", ".txt", "c"},
+                      PathCase{"/d/..\\evil.png", "..\\evil.png", "/d", ".png", "..\\evil"},
+                      PathCase{"/x.png", "x.png", "", ".png", "x"}, PathCase{"x.png", "x.png", "", ".png", "x"},
+                      PathCase{"/d/photo.png.bak", "photo.png.bak", "/d", ".bak", "photo.png"},
+                      PathCase{"/d/photo", "photo", "/d", "", "photo"},
+                      // A leading dot does not start an extension.
+                      PathCase{"/d/.png", ".png", "/d", "", ".png"},
+                      // A dot at the very end, or followed by another dot, is passed over.
+                      PathCase{"/d/photo.", "photo.", "/d", "", "photo."},
+                      PathCase{"/d/a.png.", "a.png.", "/d", ".png.", "a"},
+                      PathCase{"/d/a..png", "a..png", "/d", ".png", "a."}, PathCase{"/d/a..", "a..", "/d", "", "a.."},
+                      // Dots in folder names never count.
+                      PathCase{"/d.png/readme", "readme", "/d.png", "", "readme"}, PathCase{"/d/", "", "/d", "", ""}));
 
 TEST(JoinPath, PutsOneSeparatorBetweenFolderAndName) {
     EXPECT_EQ(joinPath("/d", "out-x.png"), "/d/out-x.png");

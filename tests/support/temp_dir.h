@@ -15,8 +15,7 @@ public:
     TempDir() {
         std::random_device seed;
         for (int attempt = 0; attempt < 100; ++attempt) {
-            auto candidate = std::filesystem::temp_directory_path() /
-                             ("stegdrop-test-" + std::to_string(seed()));
+            auto candidate = std::filesystem::temp_directory_path() / ("stegdrop-test-" + std::to_string(seed()));
             if (std::filesystem::create_directory(candidate)) {
                 mPath = candidate.string();
                 return;

@@ -55,11 +55,11 @@ TEST_P(AppFallbacks, VersionAndThemeFallBackWhenTheLibraryLacksTheFunction) {
         ::testing::ExitedWithCode(expected), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, AppFallbacks,
-    ::testing::Values(FallbackCase{"NoRtlGetVersion", "RtlGetVersion", 62, true},  // GetVersionExW without a manifest
-                      FallbackCase{"NoDllGetVersion", "DllGetVersion", 100, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, AppFallbacks,
+                         ::testing::Values(FallbackCase{"NoRtlGetVersion", "RtlGetVersion", 62,
+                                                        true},  // GetVersionExW without a manifest
+                                           FallbackCase{"NoDllGetVersion", "DllGetVersion", 100, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(AppLoop, WithoutAFrameTheLoopReturnsAtOnce) {
     // A step that would post a message is never run: no loop waits.
@@ -134,12 +134,12 @@ TEST_F(AppLoop, ForeignRootsGetDialogNavigation) {
     foreignClass.lpfnWndProc = DefWindowProcW;
     foreignClass.lpszClassName = u"ForeignDialog";
     RegisterClassExW(&foreignClass);
-    HWND dialog = CreateWindowExW(0, u"ForeignDialog", u"", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200,
-                                  nullptr, nullptr, nullptr, nullptr);
-    HWND first = CreateWindowExW(0, u"Edit", u"", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 0, 0, 100, 20, dialog,
-                                 nullptr, nullptr, nullptr);
-    HWND second = CreateWindowExW(0, u"Edit", u"", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 0, 30, 100, 20, dialog,
+    HWND dialog = CreateWindowExW(0, u"ForeignDialog", u"", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200, nullptr,
                                   nullptr, nullptr, nullptr);
+    HWND first = CreateWindowExW(0, u"Edit", u"", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 0, 0, 100, 20, dialog, nullptr,
+                                 nullptr, nullptr);
+    HWND second = CreateWindowExW(0, u"Edit", u"", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 0, 30, 100, 20, dialog, nullptr,
+                                  nullptr, nullptr);
     auto frame = wFrame::create(nullptr, "Keeps the loop running");
     SetFocus(first);
     HWND focused = nullptr;

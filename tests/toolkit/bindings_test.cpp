@@ -78,7 +78,8 @@ TEST(Bindings, OneFunctionBoundByNameOrTheProgramEnds) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, BindingFailure,
     ::testing::Values(FailureCase{"FirstFunction", nullptr, "DeleteObject", "could not import: DeleteObject\n"},
-                      FailureCase{"MiddleFunction", nullptr, "RegisterDragDrop", "could not import: RegisterDragDrop\n"},
+                      FailureCase{"MiddleFunction", nullptr, "RegisterDragDrop",
+                                  "could not import: RegisterDragDrop\n"},
                       FailureCase{"LastFunction", nullptr, "DispatchMessageW", "could not import: DispatchMessageW\n"},
                       FailureCase{"GdiplusLibrary", "gdiplus", nullptr, "could not load: gdiplus\n"},
                       FailureCase{"Ole32Library", "ole32.dll", nullptr, "could not load: ole32\n"}),

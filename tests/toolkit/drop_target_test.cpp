@@ -81,13 +81,16 @@ TEST_F(DropTarget, WithoutADragEnterHandlerNothingIsAccepted) {
 }
 
 TEST_F(DropTarget, DragOverAndLeaveHandlersDecideWhenTheyProcess) {
-    connect(*text, wEventDragEnter, [](wEvent& event) { static_cast<wDragDropEvent&>(event).mEffect = DROPEFFECT_COPY; });
+    connect(*text, wEventDragEnter,
+            [](wEvent& event) { static_cast<wDragDropEvent&>(event).mEffect = DROPEFFECT_COPY; });
     bool refuse = false;
     connect(*text, wEventDragOver, [&](wEvent& event) {
         auto& drag = static_cast<wDragDropEvent&>(event);
         EXPECT_EQ(drag.mDataObject, nullptr);
-        if (refuse) drag.mEffect = DROPEFFECT_NONE;
-        else drag.skip();  // not processed: the effect stays
+        if (refuse)
+            drag.mEffect = DROPEFFECT_NONE;
+        else
+            drag.skip();  // not processed: the effect stays
     });
     int leaves = 0;
     connect(*text, wEventDragLeave, [&] { ++leaves; });
@@ -102,7 +105,8 @@ TEST_F(DropTarget, DragOverAndLeaveHandlersDecideWhenTheyProcess) {
 TEST_F(DropTarget, ThreeDroppedPathsArriveInOrderFromTheCopy) {
     const std::vector<std::string> paths = {"/tmp/first.png", "/tmp/Grüße/秘密.txt", "/tmp/emoji 😀/third"};
     std::unique_ptr<wDataObject> kept;
-    connect(*text, wEventDragEnter, [](wEvent& event) { static_cast<wDragDropEvent&>(event).mEffect = DROPEFFECT_COPY; });
+    connect(*text, wEventDragEnter,
+            [](wEvent& event) { static_cast<wDragDropEvent&>(event).mEffect = DROPEFFECT_COPY; });
     connect(*text, wEventDrop, [&](wEvent& event) {
         const wDataObject& dropped = *static_cast<wDragDropEvent&>(event).mDataObject;
         EXPECT_FALSE(dropped.mReleasable) << "borrowed from the system";
@@ -121,8 +125,10 @@ TEST_F(DropTarget, PathLongerThanTheBufferIsCut) {
     std::string longPath;
     while (longPath.size() < 70000) longPath += "/" + std::string(199, 'a');
     std::vector<std::string> files;
-    connect(*text, wEventDragEnter, [](wEvent& event) { static_cast<wDragDropEvent&>(event).mEffect = DROPEFFECT_COPY; });
-    connect(*text, wEventDrop, [&](wEvent& event) { files = static_cast<wDragDropEvent&>(event).mDataObject->getFiles(); });
+    connect(*text, wEventDragEnter,
+            [](wEvent& event) { static_cast<wDragDropEvent&>(event).mEffect = DROPEFFECT_COPY; });
+    connect(*text, wEventDrop,
+            [&](wEvent& event) { files = static_cast<wDragDropEvent&>(event).mDataObject->getFiles(); });
     platform::headless::dragEnter(DragData{{"/tmp/short", longPath}, ""}, over);
     platform::headless::drop(over);
     ASSERT_EQ(files.size(), 2u);
@@ -132,7 +138,8 @@ TEST_F(DropTarget, PathLongerThanTheBufferIsCut) {
 
 TEST_F(DropTarget, DroppedTextIsCopiedAsText) {
     std::unique_ptr<wDataObject> kept;
-    connect(*text, wEventDragEnter, [](wEvent& event) { static_cast<wDragDropEvent&>(event).mEffect = DROPEFFECT_COPY; });
+    connect(*text, wEventDragEnter,
+            [](wEvent& event) { static_cast<wDragDropEvent&>(event).mEffect = DROPEFFECT_COPY; });
     connect(*text, wEventDrop, [&](wEvent& event) {
         const wDataObject& dropped = *static_cast<wDragDropEvent&>(event).mDataObject;
         EXPECT_FALSE(dropped.isFiles());
@@ -164,8 +171,8 @@ struct EmptyData : IDataObject {
     }
     static HRESULT STDMETHODCALLTYPE unadvise(IDataObject*, DWORD) { return OLE_E_ADVISENOTSUPPORTED; }
     static HRESULT STDMETHODCALLTYPE enumAdvise(IDataObject*, IEnumSTATDATA**) { return OLE_E_ADVISENOTSUPPORTED; }
-    static constexpr IDataObjectVtbl table{query, count, count, getData, getData, queryGetData, canonical,
-                                           setData, enumFormats, advise, unadvise, enumAdvise};
+    static constexpr IDataObjectVtbl table{query,     count,   count,       getData, getData,  queryGetData,
+                                           canonical, setData, enumFormats, advise,  unadvise, enumAdvise};
     EmptyData() { lpVtbl = &table; }
 };
 
@@ -184,7 +191,8 @@ TEST_F(DropTarget, DataWithNeitherTextFilesNorBitmapCannotBeCopied) {
 }
 
 TEST_F(DropTarget, FailingDropHandlerShowsTheBoxAndKeepsTheEffect) {
-    connect(*text, wEventDragEnter, [](wEvent& event) { static_cast<wDragDropEvent&>(event).mEffect = DROPEFFECT_COPY; });
+    connect(*text, wEventDragEnter,
+            [](wEvent& event) { static_cast<wDragDropEvent&>(event).mEffect = DROPEFFECT_COPY; });
     connect(*text, wEventDrop, [](wEvent& event) -> void {
         static_cast<wDragDropEvent&>(event).mEffect = DROPEFFECT_MOVE;
         throw wDataObjectError();
@@ -196,7 +204,8 @@ TEST_F(DropTarget, FailingDropHandlerShowsTheBoxAndKeepsTheEffect) {
 }
 
 TEST_F(DropTarget, DisablingOrDestroyingRevokesTheRegistration) {
-    connect(*text, wEventDragEnter, [](wEvent& event) { static_cast<wDragDropEvent&>(event).mEffect = DROPEFFECT_COPY; });
+    connect(*text, wEventDragEnter,
+            [](wEvent& event) { static_cast<wDragDropEvent&>(event).mEffect = DROPEFFECT_COPY; });
     EXPECT_EQ(text->setDropTarget(false), S_OK);
     EXPECT_FALSE(text->mDropTarget);
     EXPECT_EQ(platform::headless::dragEnter(DragData{{"/tmp/x"}, ""}, over), DROPEFFECT_NONE);
@@ -216,7 +225,8 @@ TEST_F(DropTarget, DisablingOrDestroyingRevokesTheRegistration) {
 // then): the object must outlive the window its handler destroyed.
 TEST_F(DropTarget, DropHandlerMayDestroyTheTargetWindow) {
     std::weak_ptr<wTextCtrl> watched = text;
-    connect(*text, wEventDragEnter, [](wEvent& event) { static_cast<wDragDropEvent&>(event).mEffect = DROPEFFECT_COPY; });
+    connect(*text, wEventDragEnter,
+            [](wEvent& event) { static_cast<wDragDropEvent&>(event).mEffect = DROPEFFECT_COPY; });
     connect(*text, wEventDrop, [](wEvent& event) { event.mWindow->destroy(); });
     platform::headless::dragEnter(DragData{{"/tmp/x"}, ""}, over);
     text.reset();
@@ -240,7 +250,8 @@ protected:
     // A copy of what is dropped, kept past the drop.
     std::unique_ptr<wDataObject> copyOfDrop(const DragData& dragged) {
         std::unique_ptr<wDataObject> kept;
-        connect(*text, wEventDragEnter, [](wEvent& event) { static_cast<wDragDropEvent&>(event).mEffect = DROPEFFECT_COPY; });
+        connect(*text, wEventDragEnter,
+                [](wEvent& event) { static_cast<wDragDropEvent&>(event).mEffect = DROPEFFECT_COPY; });
         connect(*text, wEventDrop, [&](wEvent& event) {
             kept = std::make_unique<wDataObject>(*static_cast<wDragDropEvent&>(event).mDataObject);
         });
@@ -266,7 +277,8 @@ TEST_F(DropWithoutShellObject, DroppedPathsAreCopiedInOrder) {
 
     platform::restoreWithheld();
     const wDataObject byTheShell(*kept);
-    EXPECT_NE(byTheShell.mObj->lpVtbl, kept->mObj->lpVtbl) << "the fallback was used only while the ordinal was missing";
+    EXPECT_NE(byTheShell.mObj->lpVtbl, kept->mObj->lpVtbl)
+        << "the fallback was used only while the ordinal was missing";
     EXPECT_EQ(byTheShell.getFiles(), paths);
 }
 

@@ -16,8 +16,8 @@ using namespace toolkit;
 using toolkit_test::frameWithPanel;
 using toolkit_test::ToolkitTest;
 
-constexpr UINT kCustom = WM_USER + 40;       // a plain number nobody else uses
-constexpr UINT kCommand = 32900;             // a command number
+constexpr UINT kCustom = WM_USER + 40;  // a plain number nobody else uses
+constexpr UINT kCommand = 32900;        // a command number
 constexpr UINT kHyperlinkLike = wEventHyperlink;
 
 class Events : public ToolkitTest {};
@@ -71,12 +71,11 @@ TEST_P(HandlerOrder, SystemPassFirstThenHandlersUntilOneDoesNotSkip) {
     EXPECT_EQ(result, c.ran.back() == "first" ? 11 : 22);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, HandlerOrder,
-    ::testing::Values(OrderCase{"FirstHandles", false, false, {"system", "first"}, true},
-                      OrderCase{"FirstSkips", true, false, {"system", "first", "second"}, true},
-                      OrderCase{"BothSkip", true, true, {"system", "first", "second"}, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, HandlerOrder,
+                         ::testing::Values(OrderCase{"FirstHandles", false, false, {"system", "first"}, true},
+                                           OrderCase{"FirstSkips", true, false, {"system", "first", "second"}, true},
+                                           OrderCase{"BothSkip", true, true, {"system", "first", "second"}, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Events, DisconnectSystemRemovesEqualRecordsAndKeepsTheCount) {
     auto [frame, panel] = frameWithPanel();
@@ -126,7 +125,8 @@ TEST_F(Events, ConnectionsToADestroyedWindowLeaveTheCountWithTheObject) {
 TEST_F(Events, ArgumentlessHandlerProcessesTheEvent) {
     auto [frame, panel] = frameWithPanel();
     int calls = 0;
-    connect(*panel, kCustom, [&] { ++calls; }, 42);
+    connect(
+        *panel, kCustom, [&] { ++calls; }, 42);
     int later = 0;
     connect(*panel, kCustom, [&] { ++later; });
     EXPECT_TRUE(raiseEvent(*panel, kCustom).first);
@@ -140,8 +140,8 @@ TEST_F(Events, CommandEventsClimbToTheTopWhileOtherEventsStay) {
     std::vector<std::string> ran;
     WORD idSeen = 0;
     wWindow* targetSeen = nullptr;
-    for (auto [window, name] : {std::pair<wWindow*, const char*>{inner.get(), "inner"}, {panel.get(), "panel"},
-                                {frame.get(), "frame"}}) {
+    for (auto [window, name] :
+         {std::pair<wWindow*, const char*>{inner.get(), "inner"}, {panel.get(), "panel"}, {frame.get(), "frame"}}) {
         connect(*window, kCommand, [&ran, name = name](wEvent& event) {
             ran.push_back(name);
             event.skip();
@@ -296,8 +296,10 @@ TEST_F(Events, CloseHandlerCanKeepTheFrame) {
     int closes = 0;
     connect(*frame, wEventClose, [&](wEvent& event) {
         ++closes;
-        if (keep) event.mResult = 1;
-        else event.skip();
+        if (keep)
+            event.mResult = 1;
+        else
+            event.skip();
     });
     platform::headless::close(frame->mHwnd);
     platform::headless::pump();
@@ -421,8 +423,8 @@ TEST_F(Events, ControlColoursComeFromTheChildsBrush) {
     text->setBackgroundColor(0x00123456);
     text->setForegroundColor(0x00ABCDEF);
     HDC dc = GetDC(text->mHwnd);
-    const LRESULT brush =
-        SendMessageW(panel->mHwnd, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(text->mHwnd));
+    const LRESULT brush = SendMessageW(panel->mHwnd, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc),
+                                       reinterpret_cast<LPARAM>(text->mHwnd));
     EXPECT_EQ(brush, reinterpret_cast<LRESULT>(text->mBackgroundBrush->handle()));
     EXPECT_EQ(GetBkColor(dc), 0x00123456u);
     EXPECT_EQ(GetTextColor(dc), 0x00ABCDEFu);

@@ -21,15 +21,15 @@ TEST(HandleMap, AgreesWithAStandardMapThroughInsertsAndErases) {
         // Few distinct keys keep the table crowded; some steps grow it.
         const unsigned key = random() % (step < 10000 ? 24 : 200);
         switch (random() % 3) {
-            case 0:
-                table[key] = step;
-                expected[key] = step;
-                break;
-            case 1:
-                EXPECT_EQ(table.erase(key), expected.erase(key) == 1);
-                break;
-            default:
-                break;
+        case 0:
+            table[key] = step;
+            expected[key] = step;
+            break;
+        case 1:
+            EXPECT_EQ(table.erase(key), expected.erase(key) == 1);
+            break;
+        default:
+            break;
         }
         ASSERT_EQ(table.size(), expected.size());
         for (unsigned probe = 0; probe < 24; ++probe) {

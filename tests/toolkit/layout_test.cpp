@@ -61,12 +61,12 @@ class RoundToPixel : public testing::TestWithParam<RoundCase> {};
 
 TEST_P(RoundToPixel, HalvesGoAwayFromZero) { EXPECT_EQ(roundToPixel(GetParam().value), GetParam().pixel); }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, RoundToPixel,
-    testing::Values(RoundCase{99.5, 100}, RoundCase{99.49, 99}, RoundCase{2.5, 3}, RoundCase{-0.5, -1},
-                    RoundCase{-99.5, -100}, RoundCase{-0.4, 0}, RoundCase{1e12, 2147483647},
-                    RoundCase{-1e12, -2147483647}, RoundCase{-2147483648.0, -2147483647},
-                    RoundCase{std::numeric_limits<double>::quiet_NaN(), 0}));
+INSTANTIATE_TEST_SUITE_P(Cases, RoundToPixel,
+                         testing::Values(RoundCase{99.5, 100}, RoundCase{99.49, 99}, RoundCase{2.5, 3},
+                                         RoundCase{-0.5, -1}, RoundCase{-99.5, -100}, RoundCase{-0.4, 0},
+                                         RoundCase{1e12, 2147483647}, RoundCase{-1e12, -2147483647},
+                                         RoundCase{-2147483648.0, -2147483647},
+                                         RoundCase{std::numeric_limits<double>::quiet_NaN(), 0}));
 
 // --- The layout object ------------------------------------------------------------
 
@@ -148,22 +148,22 @@ protected:
         auto minus = [](const solver::Variable& v) { return Term(v, -1.0); };
 
         layout.addWindow(text);
-        require(Term(t.mLeft) + minus(p.mLeft));                                         // 1
-        require(Term(t.mLeft) + Term(t.mWidth) + minus(p.mLeft) + minus(p.mWidth));     // 2
-        require(Term(t.mTop) + minus(p.mTop));                                           // 3
+        require(Term(t.mLeft) + minus(p.mLeft));                                     // 1
+        require(Term(t.mLeft) + Term(t.mWidth) + minus(p.mLeft) + minus(p.mWidth));  // 2
+        require(Term(t.mTop) + minus(p.mTop));                                       // 3
         layout.addWindow(label);
-        require(Term(l.mLeft) + minus(p.mLeft) + -10.0);                                 // 4
-        require(Term(l.mTop) + minus(t.mTop) + minus(t.mHeight));                        // 5
-        require(Term(l.mTop) + Term(l.mHeight) + minus(p.mTop) + minus(p.mHeight));     // 6
+        require(Term(l.mLeft) + minus(p.mLeft) + -10.0);                             // 4
+        require(Term(l.mTop) + minus(t.mTop) + minus(t.mHeight));                    // 5
+        require(Term(l.mTop) + Term(l.mHeight) + minus(p.mTop) + minus(p.mHeight));  // 6
         layout.addWindow(home);
-        require(Term(h.mLeft) + minus(l.mLeft) + minus(l.mWidth) + -10.0);              // 7
-        require(Term(h.mTop) + minus(t.mTop) + minus(t.mHeight));                        // 8
-        require(Term(h.mTop) + Term(h.mHeight) + minus(p.mTop) + minus(p.mHeight));     // 9
+        require(Term(h.mLeft) + minus(l.mLeft) + minus(l.mWidth) + -10.0);           // 7
+        require(Term(h.mTop) + minus(t.mTop) + minus(t.mHeight));                    // 8
+        require(Term(h.mTop) + Term(h.mHeight) + minus(p.mTop) + minus(p.mHeight));  // 9
         layout.addWindow(support);
-        require(Term(s.mLeft) + minus(h.mLeft) + minus(h.mWidth) + -10.0);              // 10
+        require(Term(s.mLeft) + minus(h.mLeft) + minus(h.mWidth) + -10.0);                  // 10
         require(Term(s.mLeft) + Term(s.mWidth) + 10.0 + minus(p.mLeft) + minus(p.mWidth));  // 11
-        require(Term(s.mTop) + minus(t.mTop) + minus(t.mHeight));                        // 12
-        require(Term(s.mTop) + Term(s.mHeight) + minus(p.mTop) + minus(p.mHeight));     // 13
+        require(Term(s.mTop) + minus(t.mTop) + minus(t.mHeight));                           // 12
+        require(Term(s.mTop) + Term(s.mHeight) + minus(p.mTop) + minus(p.mHeight));         // 13
     }
 
     // One size event of the panel.
@@ -243,19 +243,18 @@ TEST_P(MainWindowResize, OnlyTheTextAreaAndTheSupportLinkGiveWay) {
     EXPECT_EQ(support.rect, first[3]);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, MainWindowResize,
-    testing::Values(ResizeCase{"Taller", kPanelWidth, kPanelHeight + 150},
-                    ResizeCase{"Shorter", kPanelWidth, kPanelHeight - 100},
-                    ResizeCase{"Wider", kPanelWidth + 300, kPanelHeight},
-                    ResizeCase{"Narrower", kPanelWidth - 120, kPanelHeight},
-                    ResizeCase{"WiderAndTaller", kPanelWidth + 41, kPanelHeight + 17},
-                    ResizeCase{"Maximised", 1920, 1017},
-                    // Narrower than the row: nothing bounds a width from
-                    // below, so the support link's goes negative and the
-                    // window is handed that value.
-                    ResizeCase{"NarrowerThanTheRow", 150, kPanelHeight}),
-    [](const testing::TestParamInfo<ResizeCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Cases, MainWindowResize,
+                         testing::Values(ResizeCase{"Taller", kPanelWidth, kPanelHeight + 150},
+                                         ResizeCase{"Shorter", kPanelWidth, kPanelHeight - 100},
+                                         ResizeCase{"Wider", kPanelWidth + 300, kPanelHeight},
+                                         ResizeCase{"Narrower", kPanelWidth - 120, kPanelHeight},
+                                         ResizeCase{"WiderAndTaller", kPanelWidth + 41, kPanelHeight + 17},
+                                         ResizeCase{"Maximised", 1920, 1017},
+                                         // Narrower than the row: nothing bounds a width from
+                                         // below, so the support link's goes negative and the
+                                         // window is handed that value.
+                                         ResizeCase{"NarrowerThanTheRow", 150, kPanelHeight}),
+                         [](const testing::TestParamInfo<ResizeCase>& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace toolkit

@@ -111,14 +111,15 @@ TEST_P(SolverUnsatisfiable, SecondConstraintIsRefused) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SolverUnsatisfiable,
-    testing::Values(
-        UnsatisfiableCase{"EqualTo10And20",
-                          [](const Variable& x) { return std::vector<Constraint>{equals(x, 10), equals(x, 20)}; }},
-        UnsatisfiableCase{"AtLeast10AtMost5",
-                          [](const Variable& x) {
-                              return std::vector<Constraint>{Constraint(Expression(Term(x)) + -10.0, OP_GE),
-                                                             Constraint(Expression(Term(x)) + -5.0, OP_LE)};
-                          }}),
+    testing::Values(UnsatisfiableCase{"EqualTo10And20",
+                                      [](const Variable& x) {
+                                          return std::vector<Constraint>{equals(x, 10), equals(x, 20)};
+                                      }},
+                    UnsatisfiableCase{"AtLeast10AtMost5",
+                                      [](const Variable& x) {
+                                          return std::vector<Constraint>{Constraint(Expression(Term(x)) + -10.0, OP_GE),
+                                                                         Constraint(Expression(Term(x)) + -5.0, OP_LE)};
+                                      }}),
     [](const testing::TestParamInfo<UnsatisfiableCase>& info) { return info.param.name; });
 
 TEST(Solver, SameConstraintObjectTwiceIsADuplicate) {

@@ -96,19 +96,18 @@ TEST_P(SymbolMapErase, ShiftsTheProbeRunBack) {
     EXPECT_EQ(map.size(), c.orderAfter.size());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, SymbolMapErase,
-    testing::Values(
-        // 65 and 129 share home 1, 2 was pushed from its home 2 to slot 4:
-        // all three move back one slot.
-        EraseCase{"WholeRunMovesBack", {1, 65, 129, 2}, 1, {65, 129, 2}},
-        // 3 sits in its own home slot 3 and must not move into slot 2.
-        EraseCase{"EntryAtHomeStays", {1, 65, 3}, 1, {65, 3}},
-        // The run wraps: 127 (home 63) moves back to 63, 64 (home 0) to 0.
-        EraseCase{"AcrossTheWrap", {63, 127, 64}, 63, {64, 127}},
-        // Erasing the last entry of a run moves nothing.
-        EraseCase{"EndOfRun", {1, 65, 129}, 129, {1, 65}}),
-    [](const testing::TestParamInfo<EraseCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Cases, SymbolMapErase,
+                         testing::Values(
+                             // 65 and 129 share home 1, 2 was pushed from its home 2 to slot 4:
+                             // all three move back one slot.
+                             EraseCase{"WholeRunMovesBack", {1, 65, 129, 2}, 1, {65, 129, 2}},
+                             // 3 sits in its own home slot 3 and must not move into slot 2.
+                             EraseCase{"EntryAtHomeStays", {1, 65, 3}, 1, {65, 3}},
+                             // The run wraps: 127 (home 63) moves back to 63, 64 (home 0) to 0.
+                             EraseCase{"AcrossTheWrap", {63, 127, 64}, 63, {64, 127}},
+                             // Erasing the last entry of a run moves nothing.
+                             EraseCase{"EndOfRun", {1, 65, 129}, 129, {1, 65}}),
+                         [](const testing::TestParamInfo<EraseCase>& info) { return info.param.name; });
 
 TEST(SymbolMap, ErasingAnAbsentKeyChangesNothing) {
     SymbolMap<int> map = mapWith({1, 65});
@@ -126,7 +125,7 @@ TEST(SymbolMap, CopiesWalkInTheOriginalsOrder) {
 
     SymbolMap<int> moved = std::move(copy);
     EXPECT_EQ(keysInOrder(moved), (std::vector<Symbol>{5, 127}));  // 127 moved back to 63
-    EXPECT_TRUE(copy.empty());  // NOLINT: a moved-from map is empty and usable
+    EXPECT_TRUE(copy.empty());                                     // NOLINT: a moved-from map is empty and usable
     copy[7] = 7;
     EXPECT_EQ(keysInOrder(copy), (std::vector<Symbol>{7}));
 }

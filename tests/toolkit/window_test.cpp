@@ -86,8 +86,8 @@ TEST_F(Windows, TopLevelWindowsStartHiddenAndChildrenVisible) {
 }
 
 TEST_F(Windows, DummyOwnerIsMadeOnRequestAndGoesWithTheWindow) {
-    auto frame = wFrame::create(nullptr, "Owned", wDefault, wDefault, wDefault, wDefault, WS_OVERLAPPEDWINDOW,
-                                wExDummyOwner);
+    auto frame =
+        wFrame::create(nullptr, "Owned", wDefault, wDefault, wDefault, wDefault, WS_OVERLAPPEDWINDOW, wExDummyOwner);
     const HWND dummy = frame->mDummyParent;
     ASSERT_NE(dummy, nullptr);
     EXPECT_EQ(GetAncestor(frame->mHwnd, GA_ROOTOWNER), dummy);

@@ -8,7 +8,7 @@
 #include "tests/windows/structures.h"
 
 #define STEGDROP_OURS(ours, theirs) STEGDROP_PUBLISH_SIZE(ours, ours)
-void stegdropPublishSizes() { STEGDROP_WINDOWS_STRUCTURES(STEGDROP_OURS) }
+void stegdropPublishSizes(){STEGDROP_WINDOWS_STRUCTURES(STEGDROP_OURS)}
 
 #define STEGDROP_OUR_FIELD(ours, theirs, field) STEGDROP_PUBLISH_OFFSET(ours, ours, field)
 STEGDROP_WINDOWS_FIELDS(STEGDROP_OUR_FIELD)

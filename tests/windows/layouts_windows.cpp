@@ -18,7 +18,7 @@
 #include "tests/windows/structures.h"
 
 #define STEGDROP_THEIRS(ours, theirs) STEGDROP_PUBLISH_SIZE(ours, theirs)
-void stegdropPublishSizes() { STEGDROP_WINDOWS_STRUCTURES(STEGDROP_THEIRS) }
+void stegdropPublishSizes(){STEGDROP_WINDOWS_STRUCTURES(STEGDROP_THEIRS)}
 
 #define STEGDROP_THEIR_FIELD(ours, theirs, field) STEGDROP_PUBLISH_OFFSET(ours, theirs, field)
 STEGDROP_WINDOWS_FIELDS(STEGDROP_THEIR_FIELD)
