@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "toolkit/wStaticText.h"
 #include "toolkit/wWindow.h"
 
 namespace stegdrop {

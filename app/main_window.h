@@ -9,6 +9,11 @@
 
 #include "app/hyperlink.h"
 #include "toolkit/layout.h"
+#include "toolkit/wFrame.h"
+#include "toolkit/wPanel.h"
+#include "toolkit/wStaticText.h"
+#include "toolkit/wStatusBar.h"
+#include "toolkit/wTextCtrl.h"
 #include "toolkit/wWindow.h"
 
 namespace stegdrop {

@@ -1,5 +1,5 @@
 // The window base: the creation every kind goes through, the toolkit's own
-// connections, geometry, fonts and colours, and the kinds this program uses.
+// connections, geometry, fonts and colours.
 
 #include "toolkit/wWindow.h"
 
@@ -9,6 +9,7 @@
 
 #include "toolkit/bindings.h"
 #include "toolkit/winstr.h"
+#include "toolkit/wStatusBar.h"
 
 namespace toolkit {
 using namespace api;
@@ -34,13 +35,6 @@ bool pointerOver(HWND hwnd) {
     return false;
 }
 
-// The top-level window object above `window` (itself when top-level).
-wWindow& rootOf(wWindow& window) {
-    wWindow* node = &window;
-    while (node->mParent != nullptr) node = node->mParent;
-    return *node;
-}
-
 // Scroll codes SB_LINEUP ... SB_ENDSCROLL as six event kinds.
 int scrollKind(WORD code) {
     switch (code) {
@@ -61,6 +55,12 @@ int scrollKind(WORD code) {
 }
 
 }  // namespace
+
+wWindow& rootOf(wWindow& window) {
+    wWindow* node = &window;
+    while (node->mParent != nullptr) node = node->mParent;
+    return *node;
+}
 
 // ---- Accelerator tables ----------------------------------------------------------
 
@@ -478,321 +478,5 @@ void wWindow::destroy() {
 }
 
 bool wWindow::onNotify(wEvent&) { return false; }
-
-// ---- Frame ---------------------------------------------------------------------------------
-
-std::shared_ptr<wFrame> wFrame::create(wWindow* owner, std::string_view title, int x, int y, int width, int height,
-                                       DWORD style, DWORD exStyle, std::string_view className) {
-    std::shared_ptr<wFrame> frame(new wFrame);
-    frame->initFrame(owner, title, x, y, width, height, style, exStyle, className);
-    return frame;
-}
-
-void wFrame::initFrame(wWindow* owner, std::string_view title, int x, int y, int width, int height, DWORD style,
-                       DWORD exStyle, std::string_view className) {
-    initWindow(nullptr, 0, title, x, y, width, height, style | WS_CLIPCHILDREN, exStyle,
-               static_cast<wColor>(GetSysColor(COLOR_APPWORKSPACE)), wNoColor, className, owner, true);
-
-    // One child besides the bars fills the client area.
-    connectProtected(*this, wEventSize, [this](wEvent& event) {
-        wWindow* only = nullptr;
-        int count = 0;
-        for (wWindow* child : mChildren) {
-            if (child == mStatusBar || child == mToolBar || child == mRebar) continue;
-            only = child;
-            ++count;
-        }
-        if (count == 1) {
-            const LayoutSize client = clientSize();
-            only->setPositionSize(0, 0, client.width, client.height);
-        }
-        event.skip();
-    });
-    connectProtected(*this, WM_SETFOCUS, [this](wEvent& event) {
-        std::shared_ptr<wWindow> saved = mSaveFocus.lock();
-        wWindow* target = saved.get();
-        while (target != nullptr && (target->destroyed() || !IsWindow(target->mHwnd))) target = target->mParent;
-        if (target == nullptr || target == this) {
-            target = nullptr;
-            for (wWindow* child : mChildren)
-                if (child->mFocusable) {
-                    target = child;
-                    break;
-                }
-        }
-        if (target == nullptr) {
-            event.skip();
-            return;
-        }
-        SetFocus(target->mHwnd);
-    });
-    connectProtected(*this, WM_MENUSELECT, [](wEvent& event) { event.skip(); });
-}
-
-void wFrame::setIcon(std::shared_ptr<wIcon> icon) {
-    mIcon = std::move(icon);
-    SendMessageW(mHwnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(mIcon ? mIcon->handle() : nullptr));
-}
-
-// ---- Panel ----------------------------------------------------------------------------------
-
-std::shared_ptr<wPanel> wPanel::create(wWindow& parent, int id, int x, int y, int width, int height, DWORD style,
-                                       DWORD exStyle, wColor background, wColor foreground,
-                                       std::string_view className) {
-    std::shared_ptr<wPanel> panel(new wPanel);
-    panel->initWindow(&parent, id, "", x, y, width, height, style, exStyle, background, foreground, className, nullptr,
-                      true);
-    return panel;
-}
-
-// ---- Native controls --------------------------------------------------------------------------
-
-void wControl::initControl(std::string_view nativeClass, wWindow& parent, int id, std::string_view label, int x, int y,
-                           int width, int height, DWORD style, DWORD exStyle) {
-    initWindow(&parent, id, label, x, y, width, height, style | WS_CHILD, exStyle, parent.mBackgroundColor,
-               parent.mForegroundColor, nativeClass, nullptr, false);
-    const auto self = reinterpret_cast<UINT_PTR>(this);
-    SetWindowSubclass(mHwnd, subclassProc, self, self);
-    mFocusable = true;
-
-    connectSystem(*this, WM_KILLFOCUS, [](wEvent&) {});
-    connectSystem(*this, WM_SETFOCUS, [this](wEvent&) {
-        // The frame gives the focus back here when it is activated again.
-        rootOf(*this).mSaveFocus = weak_from_this();
-    });
-    connectSystem(*this, WM_MENUCOMMAND, [](wEvent&) {});
-
-    // Tab and Shift+Tab move between focusable controls; arrows within a group.
-    connectProtected(*this, WM_KEYDOWN, [this](wEvent& event) {
-        const WPARAM key = event.mWparam;
-        const bool shift = (event.mKeyStatus[VK_SHIFT] & 0x80) != 0;
-        const HWND root = rootOf(*this).mHwnd;
-        HWND next = nullptr;
-        if (key == VK_TAB)
-            next = GetNextDlgTabItem(root, mHwnd, shift);
-        else if (key == VK_LEFT || key == VK_UP)
-            next = GetNextDlgGroupItem(root, mHwnd, TRUE);
-        else if (key == VK_RIGHT || key == VK_DOWN)
-            next = GetNextDlgGroupItem(root, mHwnd, FALSE);
-        const bool arrow = key != VK_TAB;
-        // Text controls keep their arrow keys for the caret.
-        if (next == nullptr || next == mHwnd || (arrow && dynamic_cast<wTextCtrl*>(this) != nullptr)) {
-            event.skip();
-            return;
-        }
-        SetFocus(next);
-    });
-    for (const UINT message : {WM_CHAR, WM_SYSCHAR}) {
-        connectProtected(*this, message, [](wEvent& event) {
-            // The Tab character was used for navigation: no beep, no tab typed.
-            if (event.mMsg == WM_CHAR && event.mWparam == u'\t') return;
-            event.skip();
-        });
-    }
-}
-
-LayoutSize wControl::clientSize() const {
-    RECT client{};
-    GetClientRect(mHwnd, &client);
-    return {client.right - client.left, client.bottom - client.top};
-}
-
-// ---- Static text ------------------------------------------------------------------------------
-
-std::shared_ptr<wStaticText> wStaticText::create(wWindow& parent, int id, std::string_view label, int x, int y,
-                                                 int width, int height, DWORD style, DWORD exStyle) {
-    std::shared_ptr<wStaticText> text(new wStaticText);
-    text->initStaticText(parent, id, label, x, y, width, height, style, exStyle);
-    return text;
-}
-
-void wStaticText::initStaticText(wWindow& parent, int id, std::string_view label, int x, int y, int width, int height,
-                                 DWORD style, DWORD exStyle) {
-    initControl("Static", parent, id, label, x, y, width, height, style | 0x50000100, exStyle);
-    mFocusable = false;
-    mWatchedParent = &parent;
-    mParentCommandConn = connectSystem(parent, WM_COMMAND, [this](wEvent& event) {
-        if (reinterpret_cast<HWND>(event.mLparam) != mHwnd) return;
-        const WORD code = HIWORD(event.mWparam);
-        if (code == 0) raiseEvent(*this, wEventStaticClick, event.mWparam, event.mLparam);
-        if (code == 1) raiseEvent(*this, wEventStaticDoubleClick, event.mWparam, event.mLparam);
-    });
-    connectSystem(*this, WM_SIZE, [this](wEvent&) { InvalidateRect(mHwnd, nullptr, TRUE); });
-}
-
-void wStaticText::onNcDestroy() {
-    if (mWatchedParent != nullptr) disconnectSystem(*mWatchedParent, mParentCommandConn);
-    mWatchedParent = nullptr;
-}
-
-LayoutSize wStaticText::bestSize() const {
-    const std::u16string label = winstr::toWide(text());
-    RECT rect{0, 0, 0, 0};
-    HDC dc = GetDC(mHwnd);
-    HGDIOBJ previous = SelectObject(dc, mFont ? mFont->handle() : nullptr);
-    DrawTextW(dc, label.c_str(), static_cast<int>(label.size()), &rect, DT_CALCRECT);
-    SelectObject(dc, previous);
-    ReleaseDC(mHwnd, dc);
-    return {rect.right - rect.left + 2, rect.bottom - rect.top + 2};
-}
-
-LayoutSize wStaticText::defaultSize() const { return {bestSize().width, mFont ? oneLineControlHeight(*mFont) : 0}; }
-
-// ---- Text control --------------------------------------------------------------------------------
-
-namespace {
-
-// msftedit.dll registers the rich edit class while it is loaded: keep it.
-bool richEditAvailable() {
-    static HMODULE library = nullptr;
-    if (library == nullptr) library = LoadLibraryW(u"msftedit.dll");
-    return library != nullptr;
-}
-
-}  // namespace
-
-std::shared_ptr<wTextCtrl> wTextCtrl::create(wWindow& parent, int id, std::string_view value, int x, int y, int width,
-                                             int height, DWORD style, DWORD exStyle) {
-    std::shared_ptr<wTextCtrl> control(new wTextCtrl);
-    control->mRich = (exStyle & wExRichEdit) != 0 && richEditAvailable();
-    exStyle &= ~wExRichEdit;
-    if ((style & ES_MULTILINE) == 0) style |= ES_AUTOHSCROLL;
-    style |= 0x50010000;
-    control->mStyle = style;
-    control->initControl(control->mRich ? "RICHEDIT50W" : "Edit", parent, id, value, x, y, width, height, style,
-                         exStyle);
-    wTextCtrl& self = *control;
-    if (self.mRich) SendMessageW(self.mHwnd, 0x445 /* EM_SETEVENTMASK */, 0, 0x40003);
-    self.setBackgroundColor(0xFFFFFF);
-    self.mWatchedParent = &parent;
-    self.mCommandConn = connectSystem(parent, WM_COMMAND, [&self](wEvent& event) {
-        if (reinterpret_cast<HWND>(event.mLparam) != self.mHwnd || self.mDisableTextEvent) return;
-        const WORD code = HIWORD(event.mWparam);
-        if (code == 0x300) raiseEvent(self, wEventTextChange, event.mWparam, event.mLparam);  // EN_CHANGE
-        if (code == 0x400) raiseEvent(self, wEventTextUpdate, event.mWparam, event.mLparam);  // EN_UPDATE
-    });
-    return control;
-}
-
-LayoutSize wTextCtrl::defaultSize() const {
-    const int line = mFont ? oneLineControlHeight(*mFont) : 0;
-    return {120, (mStyle & ES_MULTILINE) != 0 ? line * 3 : line};
-}
-
-void wTextCtrl::onNcDestroy() {
-    if (mWatchedParent != nullptr) disconnectSystem(*mWatchedParent, mCommandConn);
-    mWatchedParent = nullptr;
-}
-
-bool wTextCtrl::onNotify(wEvent& event) {
-    const auto* header = reinterpret_cast<const NMHDR*>(event.mLparam);
-    if (header == nullptr || header->code != 0x701 /* EN_REQUESTRESIZE */) return false;
-    const auto* request = reinterpret_cast<const REQRESIZE*>(event.mLparam);
-    mBestSize = POINT{request->rc.right - request->rc.left, request->rc.bottom - request->rc.top};
-    return true;
-}
-
-void wTextCtrl::setValue(std::string_view value) {
-    setText(value);
-    SendMessageW(mHwnd, EM_SETMODIFY, 0, 0);
-    // A plain multi-line edit sends no change notice for SetWindowText;
-    // send it so the change arrives as for typed text.
-    if (!mRich && (mStyle & ES_MULTILINE) != 0 && mParent != nullptr) {
-        const WORD id = static_cast<WORD>(GetWindowLongW(mHwnd, GWL_ID));
-        SendMessageW(mParent->mHwnd, WM_COMMAND, MAKEWPARAM(id, 0x300), reinterpret_cast<LPARAM>(mHwnd));
-    }
-}
-
-void wTextCtrl::setMargins(int left, int right) {
-    SendMessageW(mHwnd, EM_SETMARGINS, 0x0001 | 0x0002, MAKELPARAM(static_cast<WORD>(left), static_cast<WORD>(right)));
-}
-
-void wTextCtrl::setFont(std::shared_ptr<wFont> font) {
-    wWindow::setFont(std::move(font));
-    if (!mRich || !mFont) return;
-    LOGFONTW logical{};
-    GetObjectW(mFont->handle(), sizeof logical, &logical);
-    CHARFORMAT2W format{};
-    format.cbSize = 116;
-    format.dwMask = 0xE840003F;
-    // Height in twips: points x 20; a font kept at the system's height has
-    // its points from the pixel height.
-    const double points = std::isnan(mFont->mPointSize) ? std::abs(logical.lfHeight) * 72.0 / dpi() : mFont->mPointSize;
-    format.yHeight = static_cast<LONG>(std::lround(points * 20));
-    std::copy(std::begin(logical.lfFaceName), std::end(logical.lfFaceName), format.szFaceName);
-    format.wWeight = static_cast<WORD>(logical.lfWeight);
-    format.bPitchAndFamily = logical.lfPitchAndFamily;
-    format.bCharSet = logical.lfCharSet;
-    if (mFont->mItalic) format.dwEffects |= 2;
-    if (mFont->mUnderline) format.dwEffects |= 4;
-    SendMessageW(mHwnd, EM_SETCHARFORMAT, 0, reinterpret_cast<LPARAM>(&format));
-}
-
-// ---- Status bar -----------------------------------------------------------------------------------
-
-std::shared_ptr<wStatusBar> wStatusBar::create(wWindow& parent, int id, DWORD style) {
-    std::shared_ptr<wStatusBar> bar(new wStatusBar);
-    bar->initControl("msctls_statusbar32", parent, id, "", wDefault, wDefault, wDefault, wDefault, style | 0x50000000,
-                     0);
-    wStatusBar& self = *bar;
-    self.mFiledNumbers = 1;
-    self.mWidths.fill(0);
-    self.mWidths[0] = -1;
-    self.mFocusable = false;
-    parent.mStatusBar = &self;
-    self.mWatchedParent = &parent;
-    self.mSizeConn = connectSystem(parent, WM_SIZE, [&self](wEvent&) {
-        SendMessageW(self.mHwnd, WM_SIZE, 0, 0);
-        // Right edges of the parts: pixels for widths >= 0; a negative width
-        // takes what is left (the last part to the right edge).
-        std::array<int, 256> edges{};
-        int right = 0;
-        for (int i = 0; i < self.mFiledNumbers; ++i) {
-            right += std::max(self.mWidths[i], 0);
-            edges[i] = self.mWidths[i] < 0 ? -1 : right;
-        }
-        SendMessageW(self.mHwnd, SB_SETPARTS, static_cast<WPARAM>(self.mFiledNumbers),
-                     reinterpret_cast<LPARAM>(edges.data()));
-    });
-    return bar;
-}
-
-LayoutSize wStatusBar::defaultSize() const {
-    const SIZE size = windowSize();
-    return {size.cx, size.cy};
-}
-
-void wStatusBar::onNcDestroy() {
-    if (mWatchedParent != nullptr) {
-        disconnectSystem(*mWatchedParent, mSizeConn);
-        if (mWatchedParent->mStatusBar == this) mWatchedParent->mStatusBar = nullptr;
-    }
-    mWatchedParent = nullptr;
-}
-
-void wStatusBar::setText(std::string_view text, int field) {
-    SendMessageW(mHwnd, SB_SETTEXTW, static_cast<WPARAM>(field), reinterpret_cast<LPARAM>(wide(text).c_str()));
-}
-
-std::string wStatusBar::getText(int field) const {
-    const auto length = LOWORD(static_cast<DWORD_PTR>(SendMessageW(mHwnd, SB_GETTEXTLENGTHW, field, 0)));
-    std::u16string buffer(static_cast<std::size_t>(length) + 1, u'\0');
-    SendMessageW(mHwnd, SB_GETTEXTW, static_cast<WPARAM>(field), reinterpret_cast<LPARAM>(buffer.data()));
-    return winstr::toUtf8(buffer.data(), length);
-}
-
-// ---- One-line control height ------------------------------------------------------------------------
-
-int oneLineControlHeight(const wFont& font) {
-    // A hidden combo box made for the measurement and destroyed after it: one
-    // kept for the process would never be destroyed, and its control data
-    // would outlive everything that points to it.
-    HWND combo =
-        CreateWindowExW(0, u"ComboBox", nullptr, CBS_DROPDOWN, 0, 0, 0, 0, nullptr, nullptr, app().mInstance, nullptr);
-    SendMessageW(combo, WM_SETFONT, reinterpret_cast<WPARAM>(font.handle()), 0);
-    const RECT rect = windowRect(combo);
-    DestroyWindow(combo);
-    return rect.bottom - rect.top;
-}
 
 }  // namespace toolkit

@@ -250,6 +250,9 @@ LRESULT CALLBACK subclassProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam,
 // The window object of a handle, or null.
 wWindow* findWindow(HWND hwnd);
 
+// The top-level window object above `window` (itself when top-level).
+wWindow& rootOf(wWindow& window);
+
 // ---- Windows -----------------------------------------------------------------
 
 class wAcceleratorTable {
@@ -377,135 +380,5 @@ private:
     // windows: with none, a message nobody listens to needs no window lookup.
     wHookProc mHookProc;
 };
-
-class wFrame : public wWindow {
-public:
-    // A top-level window, created hidden; raises wError.
-    static std::shared_ptr<wFrame> create(wWindow* owner, std::string_view title, int x = wDefault, int y = wDefault,
-                                          int width = wDefault, int height = wDefault,
-                                          DWORD style = WS_OVERLAPPEDWINDOW, DWORD exStyle = 0,
-                                          std::string_view className = "wFrame");
-
-    // Sets the small icon.
-    void setIcon(std::shared_ptr<wIcon> icon);
-
-    HMENU mMenuBar = nullptr;
-    std::shared_ptr<wIcon> mIcon;
-    std::vector<HWND> mDisableList;
-    std::shared_ptr<wIcon> mTrayIcon;
-    std::string mTrayToolTip;
-    bool mTrayIconAdded = false;
-    wConnection mTrayConn;
-    wConnection mCreateConn;
-    int mRetCode = 0;
-    bool mIsModal = false;
-
-protected:
-    wFrame() = default;
-    void initFrame(wWindow* owner, std::string_view title, int x, int y, int width, int height, DWORD style,
-                   DWORD exStyle, std::string_view className);
-    LayoutSize defaultSize() const override { return {640, 480}; }
-};
-
-class wPanel : public wWindow {
-public:
-    static std::shared_ptr<wPanel> create(wWindow& parent, int id = 0, int x = wDefault, int y = wDefault,
-                                          int width = wDefault, int height = wDefault, DWORD style = 0,
-                                          DWORD exStyle = 0, wColor background = wNoColor, wColor foreground = wNoColor,
-                                          std::string_view className = "wPanel");
-
-protected:
-    wPanel() = default;
-};
-
-// A native control wrapped by the toolkit (subclassed).
-class wControl : public wWindow {
-public:
-    // The plain client area: controls have no margins or bars.
-    LayoutSize clientSize() const override;
-
-protected:
-    wControl() = default;
-    void initControl(std::string_view nativeClass, wWindow& parent, int id, std::string_view label, int x, int y,
-                     int width, int height, DWORD style, DWORD exStyle);
-};
-
-// Static text ("Static" with SS_NOTIFY): clicks raise wEventStaticClick and
-// wEventStaticDoubleClick on it.
-class wStaticText : public wControl {
-public:
-    static std::shared_ptr<wStaticText> create(wWindow& parent, int id, std::string_view label, int x = wDefault,
-                                               int y = wDefault, int width = wDefault, int height = wDefault,
-                                               DWORD style = 0, DWORD exStyle = 0);
-
-    // The extent of the window text in the control's font, plus 2 each way.
-    LayoutSize bestSize() const;
-
-protected:
-    wStaticText() = default;
-    void initStaticText(wWindow& parent, int id, std::string_view label, int x, int y, int width, int height,
-                        DWORD style, DWORD exStyle);
-    LayoutSize defaultSize() const override;
-    void onNcDestroy() override;
-
-private:
-    wWindow* mWatchedParent = nullptr;
-    wConnection mParentCommandConn;
-};
-
-// Text control: rich edit ("RICHEDIT50W") when wExRichEdit is given and
-// msftedit.dll loads, else "Edit".
-class wTextCtrl : public wControl {
-public:
-    static std::shared_ptr<wTextCtrl> create(wWindow& parent, int id, std::string_view value, int x = wDefault,
-                                             int y = wDefault, int width = wDefault, int height = wDefault,
-                                             DWORD style = 0, DWORD exStyle = 0);
-
-    void setValue(std::string_view value);
-    std::string value() const { return text(); }
-    // EM_SETMARGINS with EC_LEFTMARGIN | EC_RIGHTMARGIN.
-    void setMargins(int left, int right);
-    void setFont(std::shared_ptr<wFont> font) override;
-
-    bool mRich = false;
-    bool mDisableTextEvent = false;
-    POINT mBestSize{wDefault, wDefault};
-    wConnection mCommandConn;
-
-protected:
-    wTextCtrl() = default;
-    LayoutSize defaultSize() const override;
-    void onNcDestroy() override;
-    bool onNotify(wEvent& event) override;
-
-private:
-    DWORD mStyle = 0;
-    wWindow* mWatchedParent = nullptr;
-};
-
-// Status bar of a frame: placed along its bottom edge on every WM_SIZE.
-class wStatusBar : public wControl {
-public:
-    static std::shared_ptr<wStatusBar> create(wWindow& parent, int id = 0, DWORD style = 0);
-
-    void setText(std::string_view text, int field = 0);
-    std::string getText(int field = 0) const;
-
-    int mFiledNumbers = 1;
-    std::array<int, 256> mWidths{};
-    int mHelpIndex = 0;
-    wConnection mSizeConn;
-
-protected:
-    wStatusBar() = default;
-    LayoutSize defaultSize() const override;
-    void onNcDestroy() override;
-
-private:
-    wWindow* mWatchedParent = nullptr;
-};
-
-// The height of a one-line control in `font`, measured on a hidden combo box.
-int oneLineControlHeight(const wFont& font);
 
 }  // namespace toolkit

@@ -9,6 +9,8 @@
 
 #include "platform/headless/driver.h"
 #include "platform/shell32/shell32.h"
+#include "toolkit/wFrame.h"
+#include "toolkit/wPanel.h"
 
 namespace stegdrop {
 namespace {

@@ -12,6 +12,11 @@
 #include "app/hyperlink.h"
 #include "platform/headless/driver.h"
 #include "toolkit/wApp.h"
+#include "toolkit/wFrame.h"
+#include "toolkit/wPanel.h"
+#include "toolkit/wStaticText.h"
+#include "toolkit/wStatusBar.h"
+#include "toolkit/wTextCtrl.h"
 #include "toolkit/wWindow.h"
 
 namespace stegdrop::testing {

@@ -10,6 +10,7 @@
 
 #include "platform/modules.h"
 #include "tests/toolkit/toolkit_fixture.h"
+#include "toolkit/wTextCtrl.h"
 
 namespace {
 

@@ -9,6 +9,7 @@
 
 #include "runtime/errors.h"
 #include "tests/toolkit/toolkit_fixture.h"
+#include "toolkit/wStaticText.h"
 
 namespace {
 

@@ -8,6 +8,8 @@
 #include "platform/headless/driver.h"
 #include "platform/win32.h"
 #include "toolkit/wApp.h"
+#include "toolkit/wFrame.h"
+#include "toolkit/wPanel.h"
 #include "toolkit/wWindow.h"
 
 namespace toolkit_test {

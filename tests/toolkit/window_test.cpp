@@ -10,6 +10,10 @@
 #include "platform/modules.h"
 #include "tests/toolkit/toolkit_fixture.h"
 #include "toolkit/winstr.h"
+#include "toolkit/wControl.h"
+#include "toolkit/wStaticText.h"
+#include "toolkit/wStatusBar.h"
+#include "toolkit/wTextCtrl.h"
 
 namespace {
 

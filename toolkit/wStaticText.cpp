@@ -1,0 +1,52 @@
+// Static text: a "Static" control that raises click events and knows its best size.
+
+#include "toolkit/wStaticText.h"
+
+#include <string>
+
+#include "toolkit/bindings.h"
+#include "toolkit/winstr.h"
+
+namespace toolkit {
+using namespace api;
+
+std::shared_ptr<wStaticText> wStaticText::create(wWindow& parent, int id, std::string_view label, int x, int y,
+                                                 int width, int height, DWORD style, DWORD exStyle) {
+    std::shared_ptr<wStaticText> text(new wStaticText);
+    text->initStaticText(parent, id, label, x, y, width, height, style, exStyle);
+    return text;
+}
+
+void wStaticText::initStaticText(wWindow& parent, int id, std::string_view label, int x, int y, int width, int height,
+                                 DWORD style, DWORD exStyle) {
+    initControl("Static", parent, id, label, x, y, width, height, style | 0x50000100, exStyle);
+    mFocusable = false;
+    mWatchedParent = &parent;
+    mParentCommandConn = connectSystem(parent, WM_COMMAND, [this](wEvent& event) {
+        if (reinterpret_cast<HWND>(event.mLparam) != mHwnd) return;
+        const WORD code = HIWORD(event.mWparam);
+        if (code == 0) raiseEvent(*this, wEventStaticClick, event.mWparam, event.mLparam);
+        if (code == 1) raiseEvent(*this, wEventStaticDoubleClick, event.mWparam, event.mLparam);
+    });
+    connectSystem(*this, WM_SIZE, [this](wEvent&) { InvalidateRect(mHwnd, nullptr, TRUE); });
+}
+
+void wStaticText::onNcDestroy() {
+    if (mWatchedParent != nullptr) disconnectSystem(*mWatchedParent, mParentCommandConn);
+    mWatchedParent = nullptr;
+}
+
+LayoutSize wStaticText::bestSize() const {
+    const std::u16string label = winstr::toWide(text());
+    RECT rect{0, 0, 0, 0};
+    HDC dc = GetDC(mHwnd);
+    HGDIOBJ previous = SelectObject(dc, mFont ? mFont->handle() : nullptr);
+    DrawTextW(dc, label.c_str(), static_cast<int>(label.size()), &rect, DT_CALCRECT);
+    SelectObject(dc, previous);
+    ReleaseDC(mHwnd, dc);
+    return {rect.right - rect.left + 2, rect.bottom - rect.top + 2};
+}
+
+LayoutSize wStaticText::defaultSize() const { return {bestSize().width, mFont ? oneLineControlHeight(*mFont) : 0}; }
+
+}  // namespace toolkit

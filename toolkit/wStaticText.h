@@ -1,0 +1,31 @@
+#pragma once
+// Static text.
+
+#include "toolkit/wControl.h"
+
+namespace toolkit {
+
+// Static text ("Static" with SS_NOTIFY): clicks raise wEventStaticClick and
+// wEventStaticDoubleClick on it.
+class wStaticText : public wControl {
+public:
+    static std::shared_ptr<wStaticText> create(wWindow& parent, int id, std::string_view label, int x = wDefault,
+                                               int y = wDefault, int width = wDefault, int height = wDefault,
+                                               DWORD style = 0, DWORD exStyle = 0);
+
+    // The extent of the window text in the control's font, plus 2 each way.
+    LayoutSize bestSize() const;
+
+protected:
+    wStaticText() = default;
+    void initStaticText(wWindow& parent, int id, std::string_view label, int x, int y, int width, int height,
+                        DWORD style, DWORD exStyle);
+    LayoutSize defaultSize() const override;
+    void onNcDestroy() override;
+
+private:
+    wWindow* mWatchedParent = nullptr;
+    wConnection mParentCommandConn;
+};
+
+}  // namespace toolkit

@@ -1,0 +1,38 @@
+#pragma once
+// Text control.
+
+#include "toolkit/wControl.h"
+
+namespace toolkit {
+
+// Text control: rich edit ("RICHEDIT50W") when wExRichEdit is given and
+// msftedit.dll loads, else "Edit".
+class wTextCtrl : public wControl {
+public:
+    static std::shared_ptr<wTextCtrl> create(wWindow& parent, int id, std::string_view value, int x = wDefault,
+                                             int y = wDefault, int width = wDefault, int height = wDefault,
+                                             DWORD style = 0, DWORD exStyle = 0);
+
+    void setValue(std::string_view value);
+    std::string value() const { return text(); }
+    // EM_SETMARGINS with EC_LEFTMARGIN | EC_RIGHTMARGIN.
+    void setMargins(int left, int right);
+    void setFont(std::shared_ptr<wFont> font) override;
+
+    bool mRich = false;
+    bool mDisableTextEvent = false;
+    POINT mBestSize{wDefault, wDefault};
+    wConnection mCommandConn;
+
+protected:
+    wTextCtrl() = default;
+    LayoutSize defaultSize() const override;
+    void onNcDestroy() override;
+    bool onNotify(wEvent& event) override;
+
+private:
+    DWORD mStyle = 0;
+    wWindow* mWatchedParent = nullptr;
+};
+
+}  // namespace toolkit
