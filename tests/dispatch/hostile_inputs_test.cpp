@@ -1,4 +1,4 @@
-// Hostile inputs dropped on the window: each row of the README's table.
+// Hostile inputs dropped on the window: each row of the table in docs/hostile-inputs.md.
 // The rule for every row: a clear result line, nothing half-written, no
 // existing file destroyed.
 
