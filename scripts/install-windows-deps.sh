@@ -39,9 +39,9 @@ done
 
 export DEBIAN_FRONTEND=noninteractive
 if ((changed)) || ((${#missing[@]})); then
-  apt-get update
+  apt-get -o DPkg::Lock::Timeout=600 update
 fi
 if ((${#missing[@]})); then
   echo "installing: ${missing[*]}"
-  apt-get install -y --no-install-recommends "${missing[@]}"
+  apt-get -o DPkg::Lock::Timeout=600 install -y --no-install-recommends "${missing[@]}"
 fi
