@@ -146,19 +146,19 @@ void printCapacity(const std::string& path, const CarrierCapacity& carrier, cons
 }
 
 int run(const Invocation& call, std::ostream& out, std::ostream& err) {
-    setAppKey(call.key ? *call.key : std::string(kDefaultKey));
+    const std::string key = call.key ? *call.key : std::string(kDefaultKey);
     // hide, reveal and check print each reported text as it is.
     Reporter print = [&out](std::string_view text) { out << text << '\n' << std::flush; };
 
     if (call.command == "hide") {
         expectOperands(call, 2, "CARRIER SECRET");
         requireReadable(call.operands);
-        return hideFile(call.operands[0], call.operands[1], print) ? kExitSuccess : kExitFailure;
+        return hideFile(call.operands[0], call.operands[1], key, print) ? kExitSuccess : kExitFailure;
     }
     if (call.command == "reveal") {
         expectOperands(call, 1, "IMAGE");
         requireReadable(call.operands);
-        return revealFile(call.operands[0], print) ? kExitSuccess : kExitFailure;
+        return revealFile(call.operands[0], key, print) ? kExitSuccess : kExitFailure;
     }
     if (call.command == "check") {
         expectOperands(call, 1, "IMAGE");
@@ -192,7 +192,7 @@ int run(const Invocation& call, std::ostream& out, std::ostream& err) {
         struct SinkReset {
             ~SinkReset() { setResultLineSink(nullptr); }
         } reset;
-        handleDroppedFiles(call.operands);
+        handleDroppedFiles(call.operands, key);
         return lastLine.rfind(" Result: ", 0) == 0 ? kExitSuccess : kExitFailure;
     }
     throw UsageError{call.command.empty() ? "no command given" : "unknown command: " + call.command};

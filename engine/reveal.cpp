@@ -1,6 +1,5 @@
 #include <cstdio>
 
-#include "engine/app_key.h"
 #include "engine/embedding.h"
 #include "engine/operations.h"
 #include "engine/payload.h"
@@ -45,7 +44,7 @@ std::string printableName(std::string_view name) {
 
 }  // namespace
 
-bool revealFile(const std::string& imagePath, const Reporter& report) {
+bool revealFile(const std::string& imagePath, std::string_view key, const Reporter& report) {
     std::string imageName(lastComponent(imagePath));
 
     // The pixels are read once, in order, as they are decoded: only the
@@ -64,7 +63,7 @@ bool revealFile(const std::string& imagePath, const Reporter& report) {
         return false;
     }
 
-    ParsedPayload parsed = parsePayload(stream, appKey());
+    ParsedPayload parsed = parsePayload(stream, key);
     switch (parsed.outcome) {
     case PayloadOutcome::KeyMissing:
         report("Did you forget your key?");

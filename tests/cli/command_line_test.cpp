@@ -28,8 +28,6 @@ struct CliRun {
 
 class CommandLine : public ::testing::Test {
 protected:
-    void TearDown() override { setAppKey(std::string(kDefaultKey)); }
-
     CliRun run(std::vector<std::string> args) {
         std::ostringstream out, err;
         int exit = runCommandLine(args, out, err);

@@ -21,8 +21,6 @@ using testing::TempDir;
 
 class RevealFile : public ::testing::Test {
 protected:
-    void TearDown() override { setAppKey(std::string(kDefaultKey)); }
-
     // A stego image whose pixels carry exactly `payload`, as the hide
     // operation would have written it.
     std::string stegoImage(const std::string& name, std::string_view payload) {
@@ -31,9 +29,9 @@ protected:
         return testing::savePng(image, dir / name);
     }
 
-    std::string reveal(const std::string& image, bool expectSuccess) {
+    std::string reveal(const std::string& image, bool expectSuccess, std::string_view key = kDefaultKey) {
         ReportLog log;
-        EXPECT_EQ(revealFile(image, log.reporter()), expectSuccess);
+        EXPECT_EQ(revealFile(image, key, log.reporter()), expectSuccess);
         EXPECT_EQ(log.texts.size(), 1u);
         return log.texts.empty() ? "" : log.texts.back();
     }
@@ -47,7 +45,7 @@ TEST_F(RevealFile, GivesBackTheHiddenFileByteForByte) {
     std::filesystem::create_directory(dir / "from");
     std::string secret = dir / "from/notes.txt";
     writeFile(secret, content);
-    ASSERT_TRUE(hideFile(carrier, secret, [](std::string_view) {}));
+    ASSERT_TRUE(hideFile(carrier, secret, kDefaultKey, [](std::string_view) {}));
 
     EXPECT_EQ(reveal(dir / "out-photo.png", true), "Result: out-notes.txt");
     EXPECT_EQ(readFile(dir / "out-notes.txt"), content);
@@ -70,13 +68,11 @@ class RevealKeys : public RevealFile, public ::testing::WithParamInterface<KeyCa
 
 TEST_P(RevealKeys, DecideWhetherTheFileComesBack) {
     const KeyCase& c = GetParam();
-    setAppKey(c.hideKey);
     std::string carrier = testing::savePng(testing::noiseImage(64, 64), dir / "c.png");
-    ASSERT_TRUE(hideFile(carrier, dir.write("s.txt", "hidden"), [](std::string_view) {}));
+    ASSERT_TRUE(hideFile(carrier, dir.write("s.txt", "hidden"), c.hideKey, [](std::string_view) {}));
 
-    setAppKey(c.revealKey);
     bool success = std::string(c.result).rfind("Result: ", 0) == 0;
-    EXPECT_EQ(reveal(dir / "out-c.png", success), c.result);
+    EXPECT_EQ(reveal(dir / "out-c.png", success, c.revealKey), c.result);
     EXPECT_EQ(fileExists(dir / "out-s.txt"), success);
     // The stego test sees a payload whatever the key.
     EXPECT_TRUE(isStegoImage(dir / "out-c.png", [](std::string_view) {}));
@@ -174,7 +170,7 @@ TEST_F(RevealFile, NonAsciiNamesComeBack) {
     std::filesystem::create_directory(dir / "写真 été");
     std::string image = testing::savePng(testing::noiseImage(64, 64), dir / "写真 été/🎨.png");
     writeFile(dir / "秘密.txt", "naïve");
-    ASSERT_TRUE(hideFile(image, dir / "秘密.txt", [](std::string_view) {}));
+    ASSERT_TRUE(hideFile(image, dir / "秘密.txt", kDefaultKey, [](std::string_view) {}));
     EXPECT_EQ(reveal(dir / "写真 été/out-🎨.png", true), "Result: out-秘密.txt");
     EXPECT_EQ(readFile(dir / "写真 été/out-秘密.txt"), "naïve");
 }
@@ -189,10 +185,9 @@ struct MalformedCase {
 class MalformedPayloads : public RevealFile, public ::testing::WithParamInterface<MalformedCase> {};
 
 TEST_P(MalformedPayloads, EscapeWithoutAResultOrAFile) {
-    setAppKey(GetParam().key);
     std::string image = stegoImage("s.png", GetParam().payload + std::string(kEndMarker));
     ReportLog log;
-    EXPECT_THROW(revealFile(image, log.reporter()), ValueError);
+    EXPECT_THROW(revealFile(image, GetParam().key, log.reporter()), ValueError);
     EXPECT_TRUE(log.texts.empty());
     EXPECT_EQ(dir.entryCount(), 1u);
 }
