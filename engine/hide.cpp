@@ -6,10 +6,12 @@
 #include "engine/embedding.h"
 #include "engine/operations.h"
 #include "engine/payload.h"
+#include "engine/revealed_name.h"
 #include "image/image.h"
 #include "runtime/errors.h"
 #include "runtime/files.h"
 #include "runtime/paths.h"
+#include "runtime/printable.h"
 
 namespace stegdrop {
 namespace {
@@ -36,6 +38,19 @@ bool hideFile(const std::string& carrierPath, const std::string& secretPath, std
     std::string secretName(lastComponent(secretPath));
     std::string outputName = "out-" + std::string(lastComponent(carrierPath));
     std::string outputPath = siblingPath(carrierPath, outputName);
+
+    // A secret whose name the reveal would refuse or could not write would
+    // never come back: refuse it before anything is read or written.
+    switch (revealedName(secretName).problem) {
+    case NameProblem::Unsafe:
+        report("Unsafe file name: " + printable(secretName));
+        return false;
+    case NameProblem::TooLong:
+        report("File name too long: " + printable(secretName));
+        return false;
+    case NameProblem::None:
+        break;
+    }
 
     // A secret too large for the carrier's file is refused from the two
     // sizes alone, before a byte of it is read: a secret of hundreds of

@@ -209,6 +209,50 @@ INSTANTIATE_TEST_SUITE_P(Rules, HideCapacityTold,
                                            RuleCase{"enciphered_pixels", true, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A hide that reports success must be revealable: a secret whose name the
+// reveal would refuse, or could not write, is refused before anything is
+// written; every name the hide accepts comes back byte for byte.
+struct SecretName {
+    std::string name;
+    std::string hideResult;  // "" for "Result: out-c.png"
+};
+
+void PrintTo(const SecretName& c, std::ostream* out) { *out << c.hideResult; }
+
+class HideSecretNames : public HideFile, public ::testing::WithParamInterface<SecretName> {};
+
+TEST_P(HideSecretNames, AreRefusedUnlessTheRevealCanWriteThemBack) {
+    const SecretName& c = GetParam();
+    std::filesystem::create_directory(dir / "from");
+    const std::string secret = (dir / "from/") + c.name;
+    writeFile(secret, "the secret");
+    const std::string carrier = testing::savePng(testing::noiseImage(48, 48), dir / "c.png");
+    const bool accepted = c.hideResult.empty();
+    EXPECT_EQ(hide(carrier, secret, accepted), accepted ? "Result: out-c.png" : c.hideResult);
+    if (!accepted) {
+        EXPECT_EQ(dir.entryCount(), 2u);  // c.png and from/: nothing written
+        return;
+    }
+    ReportLog log;
+    EXPECT_TRUE(revealFile(dir / "out-c.png", key, log.reporter()));
+    EXPECT_EQ(log.texts, std::vector<std::string>{"Result: out-" + c.name});
+    EXPECT_EQ(readFile((dir / "out-") + c.name), "the secret");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, HideSecretNames,
+    ::testing::Values(SecretName{"back\\slash.txt", "Unsafe file name: back\\slash.txt"},
+                      SecretName{"C:x", "Unsafe file name: C:x"},
+                      SecretName{"new\nline.txt", "Unsafe file name: new\\x0Aline.txt"},
+                      SecretName{"tab\t.txt", "Unsafe file name: tab\\x09.txt"},
+                      SecretName{"del\x7F.txt", "Unsafe file name: del\\x7F.txt"},
+                      SecretName{"\x1B[2J.txt", "Unsafe file name: \\x1B[2J.txt"},
+                      SecretName{std::string(252, 'n'), "File name too long: " + std::string(252, 'n')},
+                      SecretName{std::string(255, 'n'), "File name too long: " + std::string(255, 'n')},
+                      SecretName{std::string(251, 'n'), ""}, SecretName{"notes.txt:hidden", ""},
+                      SecretName{"a?b*<c>|\"d.txt", ""}, SecretName{"trailing. ", ""}, SecretName{"CON", ""},
+                      SecretName{"d\xE9p\xF4t.txt", ""}));
+
 TEST_F(HideFile, VanishedCarrierEscapesAsAnError) {
     EXPECT_THROW(hideFile(dir / "gone.png", dir.write("s.txt", "x"), kDefaultKey, [](std::string_view) {}), OSError);
 }

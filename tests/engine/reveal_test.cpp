@@ -158,6 +158,36 @@ TEST_F(RevealFile, NamesThatOnlyLookOddAreWritten) {
     EXPECT_EQ(reveal(image, true), "Result: out-..hidden...txt");
 }
 
+TEST_F(RevealFile, StoredNameTooLongForAFileNameIsRefused) {
+    std::string image = stegoImage("s.png", buildPayload(std::string(252, 'n'), "x", kDefaultKey));
+    EXPECT_EQ(reveal(image, false), "Hidden file name too long: " + std::string(252, 'n'));
+    EXPECT_EQ(dir.entryCount(), 1u);
+}
+
+// x/out-b.png holding a file named b.png would write x/out-b.png: the image
+// being read is kept, however its path is spelled; another file is replaced.
+TEST_F(RevealFile, NeverReplacesTheImageBeingRead) {
+    std::filesystem::create_directory(dir / "x");
+    const std::string image = stegoImage("x/out-b.png", buildPayload("b.png", "hidden", kDefaultKey));
+    const std::string before = readFile(image);
+    for (const std::string& spelled : {image, (dir / "x/./out-b.png"), (dir / "x/../x/out-b.png")}) {
+        EXPECT_EQ(reveal(spelled, false), "Hidden file would replace its image: out-b.png");
+        EXPECT_EQ(readFile(image), before);
+    }
+    // A hard link to the image is the image too.
+    std::filesystem::create_directory(dir / "y");
+    std::filesystem::create_hard_link(image, dir / "y/out-b.png");
+    EXPECT_EQ(reveal(dir / "y/out-b.png", false), "Hidden file would replace its image: out-b.png");
+    EXPECT_EQ(readFile(image), before);
+
+    // The same image under another name writes out-b.png beside it, replacing
+    // an earlier file of that name.
+    std::filesystem::rename(dir / "y/out-b.png", dir / "y/stego.png");
+    writeFile(dir / "y/out-b.png", "earlier");
+    EXPECT_EQ(reveal(dir / "y/stego.png", true), "Result: out-b.png");
+    EXPECT_EQ(readFile(dir / "y/out-b.png"), "hidden");
+}
+
 TEST_F(RevealFile, FailedWriteReportsAndKeepsWhatWasThere) {
     std::string image = stegoImage("s.png", buildPayload("n.txt", "new", kDefaultKey));
     std::filesystem::create_directories(dir / "out-n.txt/inside");  // a folder in the way
