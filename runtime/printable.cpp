@@ -24,7 +24,8 @@ std::string printable(std::string_view text) {
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (isControlByte(text[i])) {
             appendEscaped(shown, text[i]);
-        } else if (static_cast<unsigned char>(text[i]) == 0xC2 && i + 1 < text.size() && isC1Continuation(text[i + 1])) {
+        } else if (static_cast<unsigned char>(text[i]) == 0xC2 && i + 1 < text.size() &&
+                   isC1Continuation(text[i + 1])) {
             appendEscaped(shown, text[i]);
             appendEscaped(shown, text[++i]);
         } else {
