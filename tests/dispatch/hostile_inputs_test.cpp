@@ -300,8 +300,8 @@ TEST_F(FullDisk, HideAndRevealFailCleanlyAndKeepEarlierOutputs) {
 
     EXPECT_EQ(drop({secret, image}),
               std::vector<std::string>{"save: Failed to save Image: " + (dir / "out-photo.png")});
-    EXPECT_EQ(drop({stegoPath}),
-              std::vector<std::string>{"Writing out file failed - cannot write: " + (dir / "out-notes.txt")});
+    EXPECT_EQ(drop({stegoPath}), std::vector<std::string>{"Writing out file failed - cannot write: " +
+                                                          (dir / "out-notes.txt") + ": No space left on device"});
     EXPECT_EQ(readFile(dir / "out-photo.png"), "earlier output");
     EXPECT_EQ(readFile(dir / "out-notes.txt"), "earlier notes");
     EXPECT_EQ(entries(dir.path()), (std::vector<std::string>{"filler", "notes.txt", "out-notes.txt", "out-photo.png",

@@ -191,7 +191,8 @@ TEST_F(RevealFile, NeverReplacesTheImageBeingRead) {
 TEST_F(RevealFile, FailedWriteReportsAndKeepsWhatWasThere) {
     std::string image = stegoImage("s.png", buildPayload("n.txt", "new", kDefaultKey));
     std::filesystem::create_directories(dir / "out-n.txt/inside");  // a folder in the way
-    EXPECT_EQ(reveal(image, false), "Writing out file failed - cannot write: " + (dir / "out-n.txt"));
+    EXPECT_EQ(reveal(image, false),
+              "Writing out file failed - cannot write: " + (dir / "out-n.txt") + ": Is a directory");
     EXPECT_TRUE(std::filesystem::is_directory(dir / "out-n.txt/inside"));
     EXPECT_EQ(dir.entryCount(), 2u);  // no temporary file left behind
 }
