@@ -31,9 +31,9 @@ namespace {
 using testing::TempDir;
 
 enum class Moment {
-    AtOnce,       // as soon as it runs: while it reads and decodes
-    OutputOpen,   // once it holds a file open in the carrier's folder
-    MidWrite,     // once that file holds a mebibyte
+    AtOnce,      // as soon as it runs: while it reads and decodes
+    OutputOpen,  // once it holds a file open in the carrier's folder
+    MidWrite,    // once that file holds a mebibyte
 };
 
 const char* nameOf(Moment moment) {
@@ -145,8 +145,8 @@ void expectOldOrComplete(const std::string& folder, const std::string& complete,
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"big.png", "out-big.png", "secret.txt"})) << label;
     const std::string target = readFile(folder + "/out-big.png");
-    EXPECT_TRUE(target == "earlier output" || target == complete) << label << ": a target of " << target.size()
-                                                                  << " bytes";
+    EXPECT_TRUE(target == "earlier output" || target == complete)
+        << label << ": a target of " << target.size() << " bytes";
 }
 
 TEST_F(InterruptedHide, LeavesNoTemporaryFileAndTheTargetOldOrComplete) {
