@@ -3,6 +3,7 @@
 #include "app/protected_texts.h"
 #include "dispatch/dropped_files.h"
 #include "dispatch/result_line.h"
+#include "engine/app_key.h"
 #include "toolkit/bindings.h"
 
 namespace stegdrop {
@@ -122,7 +123,7 @@ void handleDrop(wEvent& event) {
     if (drop == nullptr || drop->mDataObject == nullptr) return;
     // The event's data belongs to the system for this event only.
     const wDataObject copy(*drop->mDataObject);
-    handleDroppedFiles(copy.getFiles());
+    handleDroppedFiles(copy.getFiles(), appKey());
 }
 
 void applyProtectedTexts(MainWindow& window) {

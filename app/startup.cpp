@@ -33,6 +33,16 @@ std::string ownProgramPath() {
         // A full buffer may hold a cut path: try again with a larger one.
         if (length < path.size()) {
             path.resize(length);
+#ifdef _WIN32
+            // Started by a short 8.3 path ("HUNTER~1.EXE"), Windows names the
+            // module by it; the key is the file's own, long, name. Links are
+            // not resolved here: a link's name is the key.
+            std::u16string longPath(32768, u'\0');
+            const DWORD longLength =
+                GetLongPathNameW(reinterpret_cast<LPCWSTR>(path.c_str()), reinterpret_cast<LPWSTR>(longPath.data()),
+                                 static_cast<DWORD>(longPath.size()));
+            if (longLength > 0 && longLength < longPath.size()) path = longPath.substr(0, longLength);
+#endif
             return utf16ToUtf8(path);
         }
         path.resize(path.size() * 2);

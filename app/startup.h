@@ -7,8 +7,9 @@
 
 namespace stegdrop {
 
-// The full path of the program's own executable file (GetModuleFileNameW),
-// as UTF-8 with U+FFFD for invalid sequences. Raises OSError when the
+// The full path of the program's own executable file as it was started
+// (GetModuleFileNameW: a symbolic link's own path, not the file it points
+// to), as UTF-8, byte for byte what the system holds. Raises OSError when the
 // system cannot give it.
 std::string ownProgramPath();
 

@@ -1,7 +1,10 @@
 #include "cli/command_line.h"
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <optional>
+#include <sstream>
 #include <system_error>
 
 #include "dispatch/dropped_files.h"
@@ -9,8 +12,10 @@
 #include "engine/app_key.h"
 #include "engine/capacity.h"
 #include "engine/operations.h"
+#include "runtime/diagnostics.h"
 #include "runtime/errors.h"
 #include "runtime/files.h"
+#include "runtime/printable.h"
 
 namespace stegdrop {
 namespace {
@@ -51,6 +56,61 @@ struct UsageError {
 struct InputError {
     std::string path;
     std::string problem;
+};
+
+// Everything the tool writes goes through here: each line with its control
+// characters shown as \xHH, so that a stranger's file name cannot drive the
+// terminal, and each remembered, so that a codec diagnostic that repeats a
+// line already written is not written a second time.
+class Console {
+public:
+    Console(std::ostream& out, std::ostream& err) : mOut(out), mErr(err) {
+        setDiagnosticSink([this](std::string_view line) { mDiagnostics.emplace_back(line); });
+    }
+    ~Console() { setDiagnosticSink(nullptr); }
+    Console(const Console&) = delete;
+    Console& operator=(const Console&) = delete;
+
+    // A result, on standard output, flushed at once.
+    void result(std::string_view line) { write(shown(line) + '\n'); }
+    // Text written as it is (the usage text, the capacity table).
+    void resultText(const std::string& text) { write(text); }
+    void error(std::string_view line) { mErr << shown(line) << '\n' << std::flush; }
+
+    // The codec's diagnostics that no line written so far already says.
+    void writeUnsaidDiagnostics() {
+        setDiagnosticSink(nullptr);
+        for (const std::string& diagnostic : mDiagnostics) {
+            const std::string line = printable(diagnostic);
+            bool said = false;
+            for (const std::string& written : mWritten) said = said || written.find(line) != std::string::npos;
+            if (!said) error(diagnostic);
+        }
+        mDiagnostics.clear();
+    }
+
+    // False when standard output could not take what was written to it.
+    bool outputWritten() {
+        write({});
+        return !mOut.fail();
+    }
+    // The system's error number for the first failed write, or 0.
+    int writeError() const { return mWriteError; }
+
+private:
+    void write(const std::string& text) {
+        errno = 0;
+        mOut << text << std::flush;
+        if (mOut.fail() && mWriteError == 0) mWriteError = errno;
+    }
+
+    const std::string& shown(std::string_view line) { return mWritten.emplace_back(printable(line)); }
+
+    std::ostream& mOut;
+    std::ostream& mErr;
+    std::vector<std::string> mWritten;
+    std::vector<std::string> mDiagnostics;
+    int mWriteError = 0;
 };
 
 struct Invocation {
@@ -129,42 +189,45 @@ void requireExisting(const std::vector<std::string>& paths) {
     }
 }
 
-void printCapacity(const std::string& path, const CarrierCapacity& carrier, const std::optional<std::string>& name,
-                   std::ostream& out) {
+std::string capacityText(const std::string& path, const CarrierCapacity& carrier,
+                         const std::optional<std::string>& name) {
+    std::ostringstream out;
     auto line = [&](const char* label, const SecretCapacity& capacity) {
         out << "  " << label << capacity.largest() << " bytes (file size allows " << capacity.byFileSize
             << ", pixels allow " << capacity.byPixels << ")\n";
     };
-    out << path << ": " << carrier.width << " x " << carrier.height << " pixels, " << carrier.fileSize << " bytes\n";
+    out << printable(path) << ": " << carrier.width << " x " << carrier.height << " pixels, " << carrier.fileSize
+        << " bytes\n";
     if (name)
-        out << "largest secret named " << *name << " (" << name->size() << " bytes):\n";
+        out << "largest secret named " << printable(*name) << " (" << name->size() << " bytes):\n";
     else
         out << "largest secret, with a name of " << kLongestCommonName << " bytes:\n";
     line("plain:      ", carrier.plain);
     line("enciphered: ", carrier.enciphered);
     if (carrier.holdsPayload) out << "it already holds hidden data: a drop refuses it as a carrier\n";
+    return out.str();
 }
 
-int run(const Invocation& call, std::ostream& out, std::ostream& err) {
-    setAppKey(call.key ? *call.key : std::string(kDefaultKey));
-    // hide, reveal and check print each reported text as it is.
-    Reporter print = [&out](std::string_view text) { out << text << '\n' << std::flush; };
+int run(const Invocation& call, Console& console) {
+    const std::string key = call.key ? *call.key : std::string(kDefaultKey);
+    // hide, reveal and check print each reported text.
+    Reporter print = [&console](std::string_view text) { console.result(text); };
 
     if (call.command == "hide") {
         expectOperands(call, 2, "CARRIER SECRET");
         requireReadable(call.operands);
-        return hideFile(call.operands[0], call.operands[1], print) ? kExitSuccess : kExitFailure;
+        return hideFile(call.operands[0], call.operands[1], key, print) ? kExitSuccess : kExitFailure;
     }
     if (call.command == "reveal") {
         expectOperands(call, 1, "IMAGE");
         requireReadable(call.operands);
-        return revealFile(call.operands[0], print) ? kExitSuccess : kExitFailure;
+        return revealFile(call.operands[0], key, print) ? kExitSuccess : kExitFailure;
     }
     if (call.command == "check") {
         expectOperands(call, 1, "IMAGE");
         requireReadable(call.operands);
         bool found = isStegoImage(call.operands[0], print);
-        out << (found ? "payload" : "no payload") << '\n';
+        console.result(found ? "payload" : "no payload");
         return found ? kExitSuccess : kExitFailure;
     }
     if (call.command == "capacity") {
@@ -173,10 +236,10 @@ int run(const Invocation& call, std::ostream& out, std::ostream& err) {
         const std::string& path = call.operands[0];
         const std::uint64_t nameBytes = call.name ? call.name->size() : kLongestCommonName;
         try {
-            printCapacity(path, carrierCapacity(path, nameBytes), call.name, out);
+            console.resultText(capacityText(path, carrierCapacity(path, nameBytes), call.name));
             return kExitSuccess;
         } catch (const Error& e) {
-            err << "stegdrop: " << path << ": " << e.message() << '\n';
+            console.error("stegdrop: " + path + ": " + e.message());
             return kExitFailure;
         }
     }
@@ -186,42 +249,57 @@ int run(const Invocation& call, std::ostream& out, std::ostream& err) {
         // drop prints whole result lines, as the status bar shows them.
         std::string lastLine;
         setResultLineSink([&](const std::string& line) {
-            out << line << '\n' << std::flush;
+            console.result(line);
             lastLine = line;
         });
         struct SinkReset {
             ~SinkReset() { setResultLineSink(nullptr); }
         } reset;
-        handleDroppedFiles(call.operands);
+        handleDroppedFiles(call.operands, key);
         return lastLine.rfind(" Result: ", 0) == 0 ? kExitSuccess : kExitFailure;
     }
     throw UsageError{call.command.empty() ? "no command given" : "unknown command: " + call.command};
 }
 
-}  // namespace
-
-int runCommandLine(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+int runCommand(const std::vector<std::string>& args, Console& console) {
     try {
         Invocation call = parse(args);
         if (call.help) {
-            out << kUsage;
+            console.resultText(kUsage);
             return kExitSuccess;
         }
         if (call.version) {
-            out << "stegdrop " << STEGDROP_VERSION << '\n';
+            console.result(std::string("stegdrop ") + STEGDROP_VERSION);
             return kExitSuccess;
         }
-        return run(call, out, err);
+        return run(call, console);
     } catch (const UsageError& e) {
-        err << "stegdrop: " << e.message << " (see 'stegdrop --help')\n";
+        console.error("stegdrop: " + e.message + " (see 'stegdrop --help')");
         return kExitUsage;
     } catch (const InputError& e) {
-        err << "stegdrop: " << e.path << ": " << e.problem << '\n';
+        console.error("stegdrop: " + e.path + ": " + e.problem);
         return kExitUsage;
     } catch (const std::exception& e) {
-        err << "Error: unhandled exception: " << describeError(e) << '\n';
+        console.error("Error: unhandled exception: " + describeError(e));
         return kExitException;
     }
+}
+
+}  // namespace
+
+int runCommandLine(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    Console console(out, err);
+    int code = runCommand(args, console);
+    console.writeUnsaidDiagnostics();
+    // Output that did not reach its reader is a failure of the tool, whatever
+    // the job did.
+    if (!console.outputWritten()) {
+        const int error = console.writeError();
+        console.error(std::string("stegdrop: cannot write to standard output") +
+                      (error != 0 ? std::string(": ") + std::strerror(error) : std::string()));
+        code = kExitException;
+    }
+    return code;
 }
 
 }  // namespace stegdrop

@@ -3,6 +3,14 @@
 #include "cli/command_line.h"
 #include "runtime/diagnostics.h"
 
+#ifndef _WIN32
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cerrno>
+#endif
+
 #ifdef _WIN32
 #include <windows.h>
 
@@ -38,5 +46,26 @@ int wmain(int argc, wchar_t** argv) {
     return runTool(args);
 }
 #else
-int main(int argc, char** argv) { return runTool(std::vector<std::string>(argv + 1, argv + argc)); }
+// A descriptor of the three standard ones that the caller closed would be
+// handed to the next file opened, and results written to "standard output"
+// would land in the stego image. Each closed one is taken by /dev/null,
+// opened for reading only, so that writing there still fails as it should.
+void holdClosedStandardDescriptors() {
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+        int held = open("/dev/null", O_RDONLY | O_CLOEXEC);
+        if (held != -1 && held != fd) {
+            dup2(held, fd);
+            close(held);
+        }
+    }
+}
+
+int main(int argc, char** argv) {
+    holdClosedStandardDescriptors();
+    // A reader that goes away (a closed pipe) makes the write fail with EPIPE,
+    // which the tool reports with exit code 3, instead of ending it silently.
+    std::signal(SIGPIPE, SIG_IGN);
+    return runTool(std::vector<std::string>(argv + 1, argv + argc));
+}
 #endif

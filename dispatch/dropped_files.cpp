@@ -13,14 +13,14 @@ namespace {
 // Each accepted extension, lower case with its dot, between vertical bars.
 constexpr std::string_view kAcceptedExtensions = "|.png|";
 
-void handleOne(const std::string& path) {
+void handleOne(const std::string& path, std::string_view key) {
     if (isPngPath(path))
-        revealFile(path, report);
+        revealFile(path, key, report);
     else
         report("Invalid image format: " + path);
 }
 
-void handleTwo(const std::string& first, const std::string& second) {
+void handleTwo(const std::string& first, const std::string& second, std::string_view key) {
     std::uint64_t firstSize = 0;
     std::uint64_t secondSize = 0;
     try {
@@ -45,7 +45,7 @@ void handleTwo(const std::string& first, const std::string& second) {
         report("Don't use a encoded image: " + std::string(lastComponent(carrier)));
         return;
     }
-    hideFile(carrier, secret, report, std::move(loaded));
+    hideFile(carrier, secret, key, report, std::move(loaded));
 }
 
 }  // namespace
@@ -57,15 +57,15 @@ bool isPngPath(std::string_view path) {
     return kAcceptedExtensions.find(needle) != std::string_view::npos;
 }
 
-void handleDroppedFiles(const std::vector<std::string>& paths) {
+void handleDroppedFiles(const std::vector<std::string>& paths, std::string_view key) {
     switch (paths.size()) {
     case 0:
         return;  // a drop of text, not files
     case 1:
-        handleOne(paths[0]);
+        handleOne(paths[0], key);
         return;
     case 2:
-        handleTwo(paths[0], paths[1]);
+        handleTwo(paths[0], paths[1], key);
         return;
     default:
         report("Too many files, 2 files for encoding, 1 file for decoding");

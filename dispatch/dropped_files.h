@@ -13,8 +13,8 @@ namespace stegdrop {
 bool isPngPath(std::string_view path);
 
 // Decides what a drop of these paths (in the order the drop lists them) does
-// and does it; every outcome is one or more lines through `report`. An empty
-// list does nothing.
-void handleDroppedFiles(const std::vector<std::string>& paths);
+// and does it under `key`; every outcome is one or more lines through
+// `report`. An empty list does nothing.
+void handleDroppedFiles(const std::vector<std::string>& paths, std::string_view key);
 
 }  // namespace stegdrop

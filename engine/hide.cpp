@@ -6,10 +6,12 @@
 #include "engine/embedding.h"
 #include "engine/operations.h"
 #include "engine/payload.h"
+#include "engine/revealed_name.h"
 #include "image/image.h"
 #include "runtime/errors.h"
 #include "runtime/files.h"
 #include "runtime/paths.h"
+#include "runtime/printable.h"
 
 namespace stegdrop {
 namespace {
@@ -25,15 +27,30 @@ std::string carrierTooSmallText(std::uint64_t need) {
 
 }  // namespace
 
-bool hideFile(const std::string& carrierPath, const std::string& secretPath, const Reporter& report) {
-    return hideFile(carrierPath, secretPath, report, std::nullopt);
+bool hideFile(const std::string& carrierPath, const std::string& secretPath, std::string_view key,
+              const Reporter& report) {
+    return hideFile(carrierPath, secretPath, key, report, std::nullopt);
 }
 
-bool hideFile(const std::string& carrierPath, const std::string& secretPath, const Reporter& report,
-              std::optional<LoadedCarrier> loaded) {
+bool hideFile(const std::string& carrierPath, const std::string& secretPath, std::string_view key,
+              const Reporter& report, std::optional<LoadedCarrier> loaded) {
+    const bool enciphered = !isDefaultKey(key);
     std::string secretName(lastComponent(secretPath));
     std::string outputName = "out-" + std::string(lastComponent(carrierPath));
     std::string outputPath = siblingPath(carrierPath, outputName);
+
+    // A secret whose name the reveal would refuse or could not write would
+    // never come back: refuse it before anything is read or written.
+    switch (revealedName(secretName).problem) {
+    case NameProblem::Unsafe:
+        report("Unsafe file name: " + printable(secretName));
+        return false;
+    case NameProblem::TooLong:
+        report("File name too long: " + printable(secretName));
+        return false;
+    case NameProblem::None:
+        break;
+    }
 
     // A secret too large for the carrier's file is refused from the two
     // sizes alone, before a byte of it is read: a secret of hundreds of
@@ -41,8 +58,7 @@ bool hideFile(const std::string& carrierPath, const std::string& secretPath, con
     // refused. Sizes that cannot be read are left to the steps below.
     try {
         std::uint64_t secretBytes = fileSize(secretPath);
-        std::uint64_t need =
-            carrierFileSizeNeeded(payloadLength(secretName.size(), secretBytes, !isDefaultKey(appKey())));
+        std::uint64_t need = carrierFileSizeNeeded(payloadLength(secretName.size(), secretBytes, enciphered));
         if (secretBytes > 0 && fileSize(carrierPath) < need) {
             report(carrierTooSmallText(need));
             return false;
@@ -66,14 +82,13 @@ bool hideFile(const std::string& carrierPath, const std::string& secretPath, con
     // size that cannot be read escapes (the dispatcher read it a moment ago).
     // The payload's length is known before it is built, so a secret far too
     // large for the carrier is refused without building it.
-    std::uint64_t need =
-        carrierFileSizeNeeded(payloadLength(secretName.size(), content.size(), !isDefaultKey(appKey())));
+    std::uint64_t need = carrierFileSizeNeeded(payloadLength(secretName.size(), content.size(), enciphered));
     if (fileSize(carrierPath) < need) {
         report(carrierTooSmallText(need));
         return false;
     }
 
-    std::string payload = buildPayload(secretName, content, appKey());
+    std::string payload = buildPayload(secretName, content, key);
     content.clear();
     content.shrink_to_fit();
 

@@ -28,19 +28,22 @@ struct LoadedCarrier {
 
 // Hides the secret file in the carrier image and writes the stego image
 // "out-" + carrier name beside the carrier. Result "Result: out-<name>".
-bool hideFile(const std::string& carrierPath, const std::string& secretPath, const Reporter& report);
+// Under the default key the payload is plain, under any other enciphered.
+bool hideFile(const std::string& carrierPath, const std::string& secretPath, std::string_view key,
+              const Reporter& report);
 
 // hideFile with the carrier's image taken from `loaded` instead of decoding
 // the file again, when the path still names the very file that was decoded,
 // provably unchanged (an equal stamp, and a settled one). Otherwise, or with
 // nothing loaded, it decodes as above, so every result is the one the plain
 // hideFile gives.
-bool hideFile(const std::string& carrierPath, const std::string& secretPath, const Reporter& report,
-              std::optional<LoadedCarrier> loaded);
+bool hideFile(const std::string& carrierPath, const std::string& secretPath, std::string_view key,
+              const Reporter& report, std::optional<LoadedCarrier> loaded);
 
 // Writes the file hidden in the image as "out-" + its stored name beside the
-// image. Result "Result: out-<stored name>".
-bool revealFile(const std::string& imagePath, const Reporter& report);
+// image. Result "Result: out-<stored name>". The key deciphers an enciphered
+// payload; a plain one reveals under any key.
+bool revealFile(const std::string& imagePath, std::string_view key, const Reporter& report);
 
 // True when the image already holds a payload, plain or enciphered, whatever
 // the key. A load failure is reported and answers false, so the hide

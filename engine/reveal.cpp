@@ -1,51 +1,17 @@
-#include <cstdio>
-
-#include "engine/app_key.h"
 #include "engine/embedding.h"
 #include "engine/operations.h"
 #include "engine/payload.h"
+#include "engine/revealed_name.h"
 #include "image/image.h"
 #include "runtime/errors.h"
+#include "runtime/file_stamp.h"
 #include "runtime/files.h"
 #include "runtime/paths.h"
+#include "runtime/printable.h"
 
 namespace stegdrop {
-namespace {
 
-bool isControl(char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; }
-
-// A stored name is untrusted data joined to the image's folder as it is, so
-// it must name a file in that folder: no separators, no drive ("C:x"), no "."
-// or "..". Nor may it hold control characters: a NUL would cut the path and
-// the status bar short, and escape sequences would reach a terminal.
-bool isSafeFileName(std::string_view name) {
-    if (name == "." || name == "..") return false;
-    if (name.find_first_of("/\\") != std::string_view::npos) return false;
-    for (char c : name)
-        if (isControl(c)) return false;
-    bool drive = name.size() >= 2 && name[1] == ':' &&
-                 ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z'));
-    return !drive;
-}
-
-// The name as it may be shown: control characters as \xHH.
-std::string printableName(std::string_view name) {
-    std::string shown;
-    for (char c : name) {
-        if (isControl(c)) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\x%02X", static_cast<unsigned char>(c));
-            shown += escaped;
-        } else {
-            shown += c;
-        }
-    }
-    return shown;
-}
-
-}  // namespace
-
-bool revealFile(const std::string& imagePath, const Reporter& report) {
+bool revealFile(const std::string& imagePath, std::string_view key, const Reporter& report) {
     std::string imageName(lastComponent(imagePath));
 
     // The pixels are read once, in order, as they are decoded: only the
@@ -64,7 +30,7 @@ bool revealFile(const std::string& imagePath, const Reporter& report) {
         return false;
     }
 
-    ParsedPayload parsed = parsePayload(stream, appKey());
+    ParsedPayload parsed = parsePayload(stream, key);
     switch (parsed.outcome) {
     case PayloadOutcome::KeyMissing:
         report("Did you forget your key?");
@@ -76,12 +42,25 @@ bool revealFile(const std::string& imagePath, const Reporter& report) {
         break;
     }
 
-    if (!isSafeFileName(parsed.fileName)) {
-        report("Unsafe hidden file name: " + printableName(parsed.fileName));
+    const RevealedName revealed = revealedName(parsed.fileName);
+    switch (revealed.problem) {
+    case NameProblem::Unsafe:
+        report("Unsafe hidden file name: " + printable(parsed.fileName));
+        return false;
+    case NameProblem::TooLong:
+        report("Hidden file name too long: " + printable(parsed.fileName));
+        return false;
+    case NameProblem::None:
+        break;
+    }
+    const std::string& outputName = revealed.fileName;
+    std::string outputPath = siblingPath(imagePath, outputName);
+    // An earlier out-NAME is replaced, but never the image being read
+    // (x/out-b.png whose hidden file is b.png).
+    if (sameFile(outputPath, imagePath)) {
+        report("Hidden file would replace its image: " + printable(outputName));
         return false;
     }
-    std::string outputName = "out-" + parsed.fileName;
-    std::string outputPath = siblingPath(imagePath, outputName);
     try {
         writeFile(outputPath, parsed.content);
     } catch (const IOError& e) {

@@ -16,6 +16,7 @@
 #include "dispatch/dropped_files.h"
 #include "dispatch/result_line.h"
 #include "engine/app_key.h"
+#include "engine/app_key.h"
 #include "engine/embedding.h"
 #include "engine/payload.h"
 #include "fuzz/sandbox.h"
@@ -83,7 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     });
     bool escaped = false;
     try {
-        handleDroppedFiles(paths);
+        handleDroppedFiles(paths, kDefaultKey);
     } catch (const Error&) {
         escaped = true;
     }

@@ -26,11 +26,10 @@ using namespace stegdrop;
 namespace {
 
 void revealUnder(const fuzzing::Sandbox& box, const std::string& imagePath, std::string_view bytes, std::string key) {
-    setAppKey(key);
     std::string result;
     bool ok = false;
     try {
-        ok = revealFile(imagePath, [&](std::string_view text) { result = text; });
+        ok = revealFile(imagePath, key, [&](std::string_view text) { result = text; });
     } catch (const Error&) {
         return;
     }

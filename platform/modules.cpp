@@ -13,6 +13,8 @@
 #include <string>
 #include <utility>
 
+#include <sys/auxv.h>
+
 #include "platform/exports.h"
 #include "platform/kernel32/kernel32.h"
 #include "platform/wide_text.h"
@@ -97,7 +99,7 @@ HMODULE loadModule(LPCWSTR fileName, DWORD flags) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
-    const std::string path = narrow(wideView(fileName));
+    const std::string path = narrowPath(wideView(fileName));
     const bool asData =
         (flags & (LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_DATAFILE_EXCLUSIVE | LOAD_LIBRARY_AS_IMAGE_RESOURCE)) != 0;
     void (*firstLoad)() = nullptr;
@@ -157,10 +159,26 @@ ModuleKind moduleKind(HMODULE module) {
     return library != nullptr && isLoaded(*library) ? ModuleKind::Library : ModuleKind::None;
 }
 
+// As GetModuleFileNameW answers on Windows: the path the program was started
+// by, which for a symbolic link is the link's own path (the key is the name
+// the user gave the program). That is the file name given to execve
+// (AT_EXECFN), made absolute once, at the first call, which start-up makes.
+// /proc/self/exe, the file the link resolves to, serves only when that path
+// no longer names the running program (started through a descriptor, or the
+// file since moved).
 std::string programPath() {
-    std::error_code error;
-    auto path = std::filesystem::read_symlink("/proc/self/exe", error);
-    return error ? std::string() : path.string();
+    static const std::string path = [] {
+        std::error_code error;
+        const auto started = reinterpret_cast<const char*>(getauxval(AT_EXECFN));
+        if (started != nullptr && *started != 0) {
+            const std::filesystem::path absolute = std::filesystem::absolute(started, error);
+            if (!error && std::filesystem::equivalent(absolute, "/proc/self/exe", error) && !error)
+                return absolute.string();
+        }
+        const auto resolved = std::filesystem::read_symlink("/proc/self/exe", error);
+        return error ? std::string() : resolved.string();
+    }();
+    return path;
 }
 
 }  // namespace platform
@@ -187,7 +205,7 @@ HMODULE WINAPI LoadLibraryExW(LPCWSTR fileName, HANDLE reserved, DWORD flags) {
 
 HMODULE WINAPI GetModuleHandleW(LPCWSTR moduleName) {
     if (moduleName == nullptr) return handleOf(&programModule);
-    const std::string name = narrow(wideView(moduleName));
+    const std::string name = narrowPath(wideView(moduleName));
     if (asciiLower(std::filesystem::path(name).filename().string()) ==
         asciiLower(std::filesystem::path(programPath()).filename().string()))
         return handleOf(&programModule);
@@ -251,7 +269,7 @@ DWORD WINAPI GetModuleFileNameW(HMODULE module, LPWSTR fileName, DWORD size) {
     std::u16string name;
     const ModuleKind kind = module == nullptr ? ModuleKind::Program : moduleKind(module);
     if (kind == ModuleKind::Program || kind == ModuleKind::ProgramData) {
-        name = widen(programPath());
+        name = widenPath(programPath());
     } else if (kind == ModuleKind::Library) {
         std::lock_guard lock(tableMutex);
         name = widen(std::string(libraryOf(module)->name) + ".dll");

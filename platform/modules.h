@@ -35,7 +35,8 @@ void restoreWithheld();
 enum class ModuleKind { None, Library, Program, ProgramData };
 ModuleKind moduleKind(HMODULE module);
 
-// The running program's full path, UTF-8 (from /proc/self/exe).
+// The running program's full path as it was started (a symbolic link's own
+// path, as GetModuleFileNameW gives it on Windows), in this system's bytes.
 std::string programPath();
 
 }  // namespace platform

@@ -58,6 +58,10 @@ std::u16string widen(std::string_view utf8, bool* valid) {
     return out;
 }
 
-std::string narrow(std::u16string_view wide) { return stegdrop::utf16ToUtf8(wide); }
+std::string narrow(std::u16string_view wide) { return stegdrop::utf16ToValidUtf8(wide); }
+
+std::u16string widenPath(std::string_view path) { return stegdrop::utf8ToUtf16(path); }
+
+std::string narrowPath(std::u16string_view path) { return stegdrop::utf16ToUtf8(path); }
 
 }  // namespace platform

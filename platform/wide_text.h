@@ -1,7 +1,9 @@
 #pragma once
-// Text helpers of the layer: NUL-terminated UTF-16 from API callers, and the
-// strict UTF-8 decoding that MultiByteToWideChar and file names use (each
-// byte that cannot start or continue a valid sequence becomes U+FFFD).
+// Text helpers of the layer: NUL-terminated UTF-16 from API callers; the
+// strict UTF-8 decoding that MultiByteToWideChar uses (each byte that cannot
+// start or continue a valid sequence becomes U+FFFD); and, for file names,
+// the byte-keeping mapping of runtime/utf16.h, so that every name this system
+// allows goes through the UTF-16 interface and comes back byte for byte.
 
 #include <string>
 #include <string_view>
@@ -20,6 +22,10 @@ std::u16string widen(std::string_view utf8, bool* valid = nullptr);
 
 // UTF-16 to UTF-8; a lone surrogate becomes U+FFFD.
 std::string narrow(std::u16string_view wide);
+
+// A file name or path between this system's bytes and UTF-16, keeping bytes.
+std::u16string widenPath(std::string_view path);
+std::string narrowPath(std::u16string_view path);
 
 // ASCII-only lower case, for library and resource names.
 using stegdrop::asciiLower;

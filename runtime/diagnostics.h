@@ -7,6 +7,7 @@
 // script reads.
 
 #include <cstdio>
+#include <functional>
 #include <string_view>
 
 namespace stegdrop {
@@ -16,5 +17,9 @@ void writeDiagnostic(std::string_view message);
 
 // Where diagnostics go from now on (standard output until this is called).
 void setDiagnosticStream(std::FILE* stream);
+
+// Hands each diagnostic line (without its line break) to `sink` instead of
+// the stream, until called with an empty function.
+void setDiagnosticSink(std::function<void(std::string_view line)> sink);
 
 }  // namespace stegdrop

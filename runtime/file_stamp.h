@@ -37,4 +37,11 @@ std::optional<FileStamp> stampOfOpenFile(int descriptor);
 // The stamp of the file a path names now; nullopt when there is none.
 std::optional<FileStamp> stampOfPath(const std::string& path);
 
+// True when both paths name one existing file now (the same file, or links to it).
+inline bool sameFile(const std::string& a, const std::string& b) {
+    const std::optional<FileStamp> first = stampOfPath(a);
+    const std::optional<FileStamp> second = first ? stampOfPath(b) : std::nullopt;
+    return second && first->device == second->device && first->inode == second->inode;
+}
+
 }  // namespace stegdrop

@@ -4,6 +4,8 @@
 
 #include "runtime/files.h"
 
+#include <cerrno>
+#include <cstring>
 #include <new>
 #include <stdexcept>
 
@@ -48,9 +50,10 @@ std::string readFile(const std::string& path) {
 
 void writeFile(const std::string& path, std::string_view bytes) {
     ReplacingFile out(path);
+    errno = 0;
     if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), out.stream()) != bytes.size())
-        throw IOError("cannot write: " + path);
-    if (!out.commit()) throw IOError("cannot write: " + path);
+        throw IOError("cannot write: " + path + ": " + std::strerror(errno != 0 ? errno : EIO));
+    if (!out.commit()) throw IOError("cannot write: " + path + ": " + out.failure());
 }
 
 }  // namespace stegdrop

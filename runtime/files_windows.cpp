@@ -16,8 +16,10 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <stdexcept>
+#include <vector>
 
 #include "runtime/errors.h"
 #include "runtime/file_stream.h"
@@ -56,6 +58,33 @@ std::string systemMessage(DWORD code) {
     LocalFree(buffer);
     while (!text.empty() && (text.back() == u'\r' || text.back() == u'\n' || text.back() == u' ')) text.pop_back();
     return utf16ToUtf8(text);
+}
+
+// Temporary files being written, removed by the console's handler when
+// Ctrl-C, Ctrl-Break or closing the console ends the tool. Windows runs that
+// handler on a thread of its own, so it may lock and delete like any code.
+std::mutex listedMutex;
+std::vector<std::string> listedFiles;
+
+BOOL WINAPI removeListedFiles(DWORD event) {
+    if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT || event == CTRL_CLOSE_EVENT) {
+        std::lock_guard lock(listedMutex);
+        for (const std::string& path : listedFiles) DeleteFileW(widePath(path).c_str());
+        listedFiles.clear();
+    }
+    return FALSE;  // then the default handler ends the process
+}
+
+void listFile(const std::string& path) {
+    static std::once_flag installed;
+    std::call_once(installed, [] { SetConsoleCtrlHandler(removeListedFiles, TRUE); });
+    std::lock_guard lock(listedMutex);
+    listedFiles.push_back(path);
+}
+
+void unlistFile(const std::string& path) {
+    std::lock_guard lock(listedMutex);
+    std::erase(listedFiles, path);
 }
 
 bool isFolder(const std::string& path) {
@@ -129,46 +158,56 @@ ReplacingFile::ReplacingFile(std::string target) : mTarget(std::move(target)) {
             if (GetLastError() == ERROR_FILE_EXISTS) continue;
             break;
         }
+        listFile(candidate);
+        mTemporaryName = std::move(candidate);
         int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_BINARY | _O_WRONLY);
         if (fd < 0) {
             CloseHandle(handle);
-            DeleteFileW(widePath(candidate).c_str());
             break;
         }
         mStream = _fdopen(fd, "wb");
         if (!mStream) {
             _close(fd);
-            DeleteFileW(widePath(candidate).c_str());
             break;
         }
-        mTemporaryPath = std::move(candidate);
         return;
     }
+    abandon();
     throw IOError("cannot open: " + mTarget);
 }
 
-ReplacingFile::~ReplacingFile() { discard(); }
+ReplacingFile::~ReplacingFile() { abandon(); }
 
 bool ReplacingFile::commit() {
     if (!mStream) return false;
+    errno = 0;
     bool ok = std::fflush(mStream) == 0 && !std::ferror(mStream);
+    if (!ok) mFailure = std::strerror(errno != 0 ? errno : EIO);
     ok = (std::fclose(mStream) == 0) && ok;
     mStream = nullptr;
-    if (ok)
-        ok = MoveFileExW(widePath(mTemporaryPath).c_str(), widePath(mTarget).c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
-    if (!ok) DeleteFileW(widePath(mTemporaryPath).c_str());
-    mTemporaryPath.clear();
+    if (ok && !MoveFileExW(widePath(mTemporaryName).c_str(), widePath(mTarget).c_str(), MOVEFILE_REPLACE_EXISTING)) {
+        mFailure = systemMessage(GetLastError());
+        ok = false;
+    }
+    if (ok) {
+        unlistFile(mTemporaryName);
+        mTemporaryName.clear();
+    } else if (mFailure.empty()) {
+        mFailure = std::strerror(EIO);
+    }
+    abandon();
     return ok;
 }
 
-void ReplacingFile::discard() {
+void ReplacingFile::abandon() {
     if (mStream) {
         std::fclose(mStream);
         mStream = nullptr;
     }
-    if (!mTemporaryPath.empty()) {
-        DeleteFileW(widePath(mTemporaryPath).c_str());
-        mTemporaryPath.clear();
+    if (!mTemporaryName.empty()) {
+        DeleteFileW(widePath(mTemporaryName).c_str());
+        unlistFile(mTemporaryName);
+        mTemporaryName.clear();
     }
 }
 

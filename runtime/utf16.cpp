@@ -3,14 +3,7 @@
 namespace stegdrop {
 namespace {
 
-// Length of the sequence a lead byte starts; 0 for a byte that cannot lead.
-std::size_t sequenceLength(unsigned char lead) {
-    if (lead < 0x80) return 1;
-    if ((lead & 0xE0) == 0xC0) return 2;
-    if ((lead & 0xF0) == 0xE0) return 3;
-    if ((lead & 0xF8) == 0xF0) return 4;
-    return 0;
-}
+constexpr char16_t kEscapeBase = 0xDC00;  // a byte b >= 0x80 that is not UTF-8 maps to U+DC00 + b
 
 void appendUtf8(std::string& out, char32_t cp) {
     if (cp < 0x80) {
@@ -32,52 +25,47 @@ void appendUtf8(std::string& out, char32_t cp) {
 
 bool isSurrogate(char32_t cp) { return cp >= 0xD800 && cp <= 0xDFFF; }
 
-}  // namespace
-
-std::u16string utf8ToUtf16(std::string_view text) {
-    std::u16string out;
-    out.reserve(text.size());
-    std::size_t pos = 0;
-    while (pos < text.size()) {
-        auto lead = static_cast<unsigned char>(text[pos]);
-        std::size_t length = sequenceLength(lead);
-        if (length == 0) {
-            out += kReplacementCharacter;
-            ++pos;
-            continue;
-        }
-        if (pos + length > text.size()) {
-            out += kReplacementCharacter;
-            break;
-        }
-        // The lead byte keeps 7, 5, 4 or 3 payload bits; continuations 6 each.
-        static constexpr unsigned char kLeadMask[] = {0, 0x7F, 0x1F, 0x0F, 0x07};
-        char32_t cp = lead & kLeadMask[length];
-        for (std::size_t k = 1; k < length; ++k) cp = (cp << 6) | (static_cast<unsigned char>(text[pos + k]) & 0x3F);
-        pos += length;
-
-        if (cp >= 0x110000 || isSurrogate(cp)) {
-            out += kReplacementCharacter;
-        } else if (cp >= 0x10000) {
-            cp -= 0x10000;
-            out += static_cast<char16_t>(0xD800 + (cp >> 10));
-            out += static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
-        } else {
-            out += static_cast<char16_t>(cp);
-        }
+// The length of the valid UTF-8 sequence at text[pos] and its code point in
+// `cp`; 0 when the bytes there are no valid sequence (shortest form only, no
+// surrogates, nothing past U+10FFFF).
+std::size_t validSequence(std::string_view text, std::size_t pos, char32_t& cp) {
+    const auto byteAt = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char lead = byteAt(pos);
+    std::size_t length = 0;
+    char32_t minimum = 0;
+    if (lead < 0x80) {
+        cp = lead;
+        return 1;
+    } else if ((lead & 0xE0) == 0xC0) {
+        length = 2, cp = lead & 0x1F, minimum = 0x80;
+    } else if ((lead & 0xF0) == 0xE0) {
+        length = 3, cp = lead & 0x0F, minimum = 0x800;
+    } else if ((lead & 0xF8) == 0xF0) {
+        length = 4, cp = lead & 0x07, minimum = 0x10000;
+    } else {
+        return 0;
     }
-    return out;
+    if (pos + length > text.size()) return 0;
+    for (std::size_t k = 1; k < length; ++k) {
+        if ((byteAt(pos + k) & 0xC0) != 0x80) return 0;
+        cp = (cp << 6) | (byteAt(pos + k) & 0x3F);
+    }
+    if (cp < minimum || cp > 0x10FFFF || isSurrogate(cp)) return 0;
+    return length;
 }
 
-std::string utf16ToUtf8(std::u16string_view text) {
+template <bool keepBytes>
+std::string fromUtf16(std::u16string_view text) {
     std::string out;
     out.reserve(text.size());
     for (std::size_t pos = 0; pos < text.size(); ++pos) {
-        char32_t unit = text[pos];
+        const char32_t unit = text[pos];
         if (unit >= 0xD800 && unit <= 0xDBFF && pos + 1 < text.size() && text[pos + 1] >= 0xDC00 &&
             text[pos + 1] <= 0xDFFF) {
-            char32_t low = text[++pos];
+            const char32_t low = text[++pos];
             appendUtf8(out, 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00));
+        } else if (keepBytes && unit >= kEscapeBase + 0x80 && unit <= kEscapeBase + 0xFF) {
+            out += static_cast<char>(unit - kEscapeBase);
         } else if (isSurrogate(unit)) {
             appendUtf8(out, kReplacementCharacter);
         } else {
@@ -86,5 +74,34 @@ std::string utf16ToUtf8(std::u16string_view text) {
     }
     return out;
 }
+
+}  // namespace
+
+std::u16string utf8ToUtf16(std::string_view text) {
+    std::u16string out;
+    out.reserve(text.size());
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        char32_t cp = 0;
+        const std::size_t length = validSequence(text, pos, cp);
+        if (length == 0) {
+            out += static_cast<char16_t>(kEscapeBase + static_cast<unsigned char>(text[pos]));
+            ++pos;
+        } else if (cp >= 0x10000) {
+            cp -= 0x10000;
+            out += static_cast<char16_t>(0xD800 + (cp >> 10));
+            out += static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
+            pos += length;
+        } else {
+            out += static_cast<char16_t>(cp);
+            pos += length;
+        }
+    }
+    return out;
+}
+
+std::string utf16ToUtf8(std::u16string_view text) { return fromUtf16<true>(text); }
+
+std::string utf16ToValidUtf8(std::u16string_view text) { return fromUtf16<false>(text); }
 
 }  // namespace stegdrop

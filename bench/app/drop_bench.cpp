@@ -80,7 +80,7 @@ void BM_DispatchOnly(benchmark::State& state) {
     Fixture& f = fixture();
     for (auto _ : state) {
         f.window.statusBar->setText("", 0);
-        handleDroppedFiles({f.secret, f.carrier});
+        handleDroppedFiles({f.secret, f.carrier}, appKey());
         if (f.window.statusBar->getText(0).rfind(" Result: ", 0) != 0)
             state.SkipWithError(("dispatch gave: " + f.window.statusBar->getText(0)).c_str());
     }

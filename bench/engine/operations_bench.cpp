@@ -24,6 +24,7 @@
 #include "bench/support/photo_like.h"
 #include "dispatch/dropped_files.h"
 #include "dispatch/result_line.h"
+#include "engine/app_key.h"
 #include "engine/operations.h"
 #include "image/image.h"
 #include "runtime/files.h"
@@ -57,7 +58,7 @@ struct Fixture {
         Image image = photoLike();
         save(image, carrier);
         writeFile(secret, bench::randomBytes(1 << 20));
-        hideFile(carrier, secret, [](std::string_view) {});
+        hideFile(carrier, secret, kDefaultKey, [](std::string_view) {});
     }
     ~Fixture() { std::filesystem::remove_all(folder); }
 };
@@ -103,7 +104,7 @@ void Hide(benchmark::State& state) {
     const Fixture& f = fixture();
     bench::PeakMemory peak;
     for (auto _ : state) {
-        if (!hideFile(f.carrier, f.secret, quiet)) state.SkipWithError("hide failed");
+        if (!hideFile(f.carrier, f.secret, kDefaultKey, quiet)) state.SkipWithError("hide failed");
     }
     reportPeak(state, peak);
 }
@@ -115,7 +116,7 @@ void Drop(benchmark::State& state) {
     setResultLineSink([&](const std::string& line) { last = line; });
     bench::PeakMemory peak;
     for (auto _ : state) {
-        handleDroppedFiles({f.secret, f.carrier});
+        handleDroppedFiles({f.secret, f.carrier}, kDefaultKey);
         if (last.rfind(" Result: ", 0) != 0) state.SkipWithError(("drop failed: " + last).c_str());
     }
     reportPeak(state, peak);
@@ -136,7 +137,7 @@ void Reveal(benchmark::State& state) {
     const Fixture& f = fixture();
     bench::PeakMemory peak;
     for (auto _ : state) {
-        if (!revealFile(f.stego, quiet)) state.SkipWithError("reveal failed");
+        if (!revealFile(f.stego, kDefaultKey, quiet)) state.SkipWithError("reveal failed");
     }
     reportPeak(state, peak);
 }

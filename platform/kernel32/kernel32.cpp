@@ -103,7 +103,7 @@ WIN32_FIND_DATAW findData(const struct stat& info, std::string_view name) {
         data.nFileSizeHigh = static_cast<DWORD>(size >> 32);
         data.nFileSizeLow = static_cast<DWORD>(size);
     }
-    const std::u16string wide = platform::widen(name);
+    const std::u16string wide = platform::widenPath(name);
     const std::size_t length = std::min<std::size_t>(wide.size(), MAX_PATH - 1);
     std::copy_n(wide.begin(), length, data.cFileName);
     return data;
@@ -243,7 +243,7 @@ DWORD WINAPI GetFullPathNameW(LPCWSTR fileName, DWORD bufferLength, LPWSTR buffe
     std::u16string path;
     if (input.front() != u'/') {
         std::error_code error;
-        path = platform::widen(std::filesystem::current_path(error).string()) + u'/';
+        path = platform::widenPath(std::filesystem::current_path(error).string()) + u'/';
     }
     path += input;
 
@@ -272,8 +272,25 @@ DWORD WINAPI GetFullPathNameW(LPCWSTR fileName, DWORD bufferLength, LPWSTR buffe
     return static_cast<DWORD>(full.size());
 }
 
+DWORD WINAPI GetLongPathNameW(LPCWSTR shortPath, LPWSTR longPath, DWORD bufferLength) {
+    const std::u16string_view path = platform::wideView(shortPath);
+    if (path.empty()) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    struct stat info {};
+    if (::stat(platform::narrowPath(path).c_str(), &info) != 0) {
+        SetLastError(errorFromErrno());
+        return 0;
+    }
+    if (longPath == nullptr || bufferLength <= path.size()) return static_cast<DWORD>(path.size() + 1);
+    std::copy(path.begin(), path.end(), longPath);
+    longPath[path.size()] = 0;
+    return static_cast<DWORD>(path.size());
+}
+
 DWORD WINAPI GetFileAttributesW(LPCWSTR fileName) {
-    const std::string path = platform::narrow(platform::wideView(fileName));
+    const std::string path = platform::narrowPath(platform::wideView(fileName));
     struct stat info {};
     if (path.empty() || ::stat(path.c_str(), &info) != 0) {
         SetLastError(path.empty() ? ERROR_INVALID_NAME : errorFromErrno());
@@ -294,15 +311,15 @@ HANDLE WINAPI FindFirstFileW(LPCWSTR fileName, LPWIN32_FIND_DATAW data) {
     const std::u16string_view namePattern = slash == std::u16string_view::npos ? pattern : pattern.substr(slash + 1);
     const std::string folder = slash == std::u16string_view::npos ? std::string(".")
                                : slash == 0                       ? std::string("/")
-                                                                  : platform::narrow(pattern.substr(0, slash));
+                                                                  : platform::narrowPath(pattern.substr(0, slash));
     struct stat info {};
     if (namePattern.find_first_of(u"*?") == std::u16string_view::npos) {
-        const std::string path = platform::narrow(pattern);
+        const std::string path = platform::narrowPath(pattern);
         if (::stat(path.c_str(), &info) != 0) {
             SetLastError(errorFromErrno());
             return INVALID_HANDLE_VALUE;
         }
-        found->entries.push_back(findData(info, platform::narrow(namePattern)));
+        found->entries.push_back(findData(info, platform::narrowPath(namePattern)));
     } else {
         std::error_code error;
         std::filesystem::directory_iterator entries(folder, error);
@@ -311,12 +328,12 @@ HANDLE WINAPI FindFirstFileW(LPCWSTR fileName, LPWIN32_FIND_DATAW data) {
             return INVALID_HANDLE_VALUE;
         }
         for (const std::string special : {".", ".."})
-            if (matchesPattern(namePattern, platform::widen(special)) &&
+            if (matchesPattern(namePattern, platform::widenPath(special)) &&
                 ::stat((folder + "/" + special).c_str(), &info) == 0)
                 found->entries.push_back(findData(info, special));
         for (const auto& entry : entries) {
             const std::string name = entry.path().filename().string();
-            if (matchesPattern(namePattern, platform::widen(name)) && ::stat(entry.path().c_str(), &info) == 0)
+            if (matchesPattern(namePattern, platform::widenPath(name)) && ::stat(entry.path().c_str(), &info) == 0)
                 found->entries.push_back(findData(info, name));
         }
         if (found->entries.empty()) {
@@ -437,6 +454,7 @@ std::span<const Export> kernel32Exports() {
         {"FreeLibrary", exportAddress(FreeLibrary)},
         {"GetFileAttributesW", exportAddress(GetFileAttributesW)},
         {"GetFullPathNameW", exportAddress(GetFullPathNameW)},
+        {"GetLongPathNameW", exportAddress(GetLongPathNameW)},
         {"GetLastError", exportAddress(GetLastError)},
         {"GetModuleFileNameW", exportAddress(GetModuleFileNameW)},
         {"GetModuleHandleW", exportAddress(GetModuleHandleW)},

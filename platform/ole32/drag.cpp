@@ -93,7 +93,7 @@ void endSession() {
 DWORD dragEnter(const DragData& data, POINT screen, DWORD keyState) {
     if (session.active) dragLeave();
     std::vector<std::u16string> paths;
-    for (const std::string& path : data.files) paths.push_back(widen(path));
+    for (const std::string& path : data.files) paths.push_back(widenPath(path));
     session.active = true;
     session.data = paths.empty() ? createTextDataObject(widen(data.text)) : createFileDataObject(paths);
     const TargetUnderPoint found = targetAt(screen);

@@ -45,8 +45,8 @@ bool findDropPath(HDROP drop, UINT wanted, std::u16string& path, UINT& count) {
                     path.resize((offset - start) / unit);
                     std::memcpy(path.data(), bytes + start, offset - start);
                 } else {
-                    path =
-                        platform::widen(std::string_view(reinterpret_cast<const char*>(bytes + start), offset - start));
+                    path = platform::widenPath(
+                        std::string_view(reinterpret_cast<const char*>(bytes + start), offset - start));
                 }
                 found = true;
                 break;
@@ -96,7 +96,7 @@ std::vector<platform::ShellExecution> executions;
 platform::ShellOpener shellOpener;
 std::set<std::pair<HWND, UINT>> notifyIcons;
 
-std::string utf8(LPCWSTR text) { return platform::narrow(platform::wideView(text)); }
+std::string utf8(LPCWSTR text) { return platform::narrowPath(platform::wideView(text)); }
 
 }  // namespace
 

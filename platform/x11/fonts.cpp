@@ -21,7 +21,7 @@ std::string familyFor(std::u16string_view face) {
 
 }  // namespace
 
-std::string toUtf8(std::u16string_view text) { return stegdrop::utf16ToUtf8(std::u16string(text)); }
+std::string toUtf8(std::u16string_view text) { return stegdrop::utf16ToValidUtf8(text); }
 
 int emPixels(const LOGFONTW& log) {
     if (log.lfHeight < 0) return -log.lfHeight;

@@ -55,7 +55,11 @@ std::vector<std::string> pathsOfUriList(std::string_view list) {
             line.remove_prefix(slash);
         }
         if (line.empty() || line.front() != '/') continue;
-        paths.push_back(percentDecoded(line));
+        // No file name holds a NUL: "%00" would cut one path in two in the
+        // drop's NUL-separated list, so such an entry is refused whole.
+        std::string path = percentDecoded(line);
+        if (path.find('\0') != std::string::npos) continue;
+        paths.push_back(std::move(path));
     }
     return paths;
 }

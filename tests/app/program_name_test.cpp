@@ -118,6 +118,27 @@ TEST_F(ProgramUnderAnotherName, HidesWhatOnlyACopyOfTheSameNameReveals) {
     EXPECT_EQ(readFile(revealed), secretBytes);
 }
 
+// The key is the name the program was started under: a copy's, a hard
+// link's, and a symbolic link's own name, not the name of the file it points
+// to. What the symbolic link hides is enciphered: the default-named program
+// it points to cannot read it.
+TEST_F(ProgramUnderAnotherName, CopiesAndLinksRunUnderTheirOwnNames) {
+    const std::string plain = copyNamed("Webbzes_Fjnrwtleqgrlb");
+    for (const char* folder : {"copy", "hard", "symbolic"}) std::filesystem::create_directory(dir / folder);
+    std::filesystem::copy_file(plain, dir / "copy/Hunter2");
+    std::filesystem::create_hard_link(plain, dir / "hard/Hunter2");
+    std::filesystem::create_symlink(plain, dir / "symbolic/Hunter2");
+    for (const char* program : {"copy/Hunter2", "hard/Hunter2", "symbolic/Hunter2"})
+        EXPECT_EQ(runCopy(dir / program, {}).key, "Hunter2") << program;
+    EXPECT_EQ(runCopy(plain, {}).key, "Webbzes_Fjnrwtleqgrlb");
+
+    const std::string carrier = testing::savePng(testing::noiseImage(64, 64), dir / "box.png");
+    const std::string secret = dir.write("secret.txt", "not plain");
+    EXPECT_EQ(runCopy(dir / "symbolic/Hunter2", {secret, carrier}).status, " Result: out-box.png - 10:00:00");
+    EXPECT_EQ(runCopy(plain, {dir / "out-box.png"}).status, " Did you forget your key? - 10:00:00");
+    EXPECT_EQ(runCopy(dir / "hard/Hunter2", {dir / "out-box.png"}).status, " Result: out-secret.txt - 10:00:00");
+}
+
 TEST_F(ProgramUnderAnotherName, OnlyTheLastDotStartsTheExtension) {
     EXPECT_EQ(runCopy(copyNamed("a.b.exe"), {}).key, "a.b");
 }

@@ -1,9 +1,13 @@
 #include "cli/command_line.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <sstream>
 
+#include <fcntl.h>
+#include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -12,6 +16,7 @@
 #include "engine/embedding.h"
 #include "engine/payload.h"
 #include "runtime/files.h"
+#include "runtime/printable.h"
 #include "tests/support/png_fixtures.h"
 #include "tests/support/temp_dir.h"
 
@@ -28,8 +33,6 @@ struct CliRun {
 
 class CommandLine : public ::testing::Test {
 protected:
-    void TearDown() override { setAppKey(std::string(kDefaultKey)); }
-
     CliRun run(std::vector<std::string> args) {
         std::ostringstream out, err;
         int exit = runCommandLine(args, out, err);
@@ -267,6 +270,131 @@ TEST_F(CommandLine, TheProgramItselfRunsAsAScriptWouldUseIt) {
     EXPECT_EQ(exit, 0);
     EXPECT_EQ(out, "Result: out-photo 🎨.png\nResult: out-秘密.txt\n");
     EXPECT_EQ(readFile(dir / "out-秘密.txt"), "from a script");
+}
+
+// A stranger's file name reaches every message of the tool, but never the
+// terminal's control: control characters are shown as \xHH, whichever
+// message carries them, on standard output and standard error alike.
+TEST_F(CommandLine, ControlCharactersInNamesAreShownEscaped) {
+    const std::string hostile = "x\x1B]0;owned\x07\x1B[2J\n\x7F\xC2\x9B";
+    const std::string shown = "x\\x1B]0;owned\\x07\\x1B[2J\\x0A\\x7F\\xC2\\x9B";
+    const std::string image = carrier("c" + hostile + ".png");
+    const std::string secret = dir.write("s.txt", "x");
+    const std::string text = dir.write("t" + hostile + ".txt", "text");
+    struct Case {
+        std::vector<std::string> args;
+        std::string out, err;
+    };
+    const Case cases[] = {
+        {{"hide", image, secret}, "Result: out-c" + shown + ".png\n", ""},
+        {{"hide", image, dir.write("e.txt", "")}, "Empty file: e.txt\n", ""},
+        {{"drop", text}, " Invalid image format: " + (dir / "t") + shown + ".txt - ", ""},
+        {{"reveal", dir / ("gone" + hostile + ".png")},
+         "",
+         "stegdrop: " + (dir / "gone") + shown + ".png: No such file or directory\n"},
+        {{"capacity", text}, "", "stegdrop: " + (dir / "t") + shown + ".txt: "},
+        {{"capacity", image}, (dir / "c") + shown + ".png: 32 x 32 pixels", ""},
+        {{"hide", image, dir.write("u" + hostile, "x")}, "Unsafe file name: u" + shown + "\n", ""},
+        {{"frob" + hostile}, "", "stegdrop: unknown command: frob" + shown + " (see 'stegdrop --help')\n"},
+    };
+    for (const Case& c : cases) {
+        CliRun result = run(c.args);
+        EXPECT_EQ(result.out.substr(0, c.out.size()), c.out) << c.args[0];
+        EXPECT_EQ(result.err.substr(0, c.err.size()), c.err) << c.args[0];
+        for (const std::string* stream : {&result.out, &result.err})
+            for (char ch : *stream) EXPECT_TRUE(ch == '\n' || !isControlByte(ch)) << c.args[0] << ": " << *stream;
+    }
+}
+
+// A damaged carrier: the codec's reason is said once, in the tool's own line.
+TEST_F(CommandLine, ADamagedImageIsReportedOnce) {
+    std::string damaged = readFile(carrier("whole.png"));
+    damaged.resize(damaged.size() / 2);
+    const std::string path = dir.write("damaged.png", damaged);
+    const std::string secret = dir.write("s.txt", "x");
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {"capacity", path}, {"hide", path, secret}, {"reveal", path}, {"check", path}, {"drop", path}}) {
+        CliRun result = run(args);
+        const std::string all = result.out + result.err;
+        std::size_t lines = 0;
+        for (char ch : all) lines += ch == '\n';
+        EXPECT_EQ(lines, args[0] == "check" ? 2u : 1u) << all;
+    }
+}
+
+// A stream that takes nothing, as standard output on a full disk does.
+class FullDisk : public std::streambuf {
+protected:
+    int_type overflow(int_type) override {
+        errno = ENOSPC;
+        return traits_type::eof();
+    }
+    std::streamsize xsputn(const char*, std::streamsize) override {
+        errno = ENOSPC;
+        return 0;
+    }
+};
+
+TEST_F(CommandLine, OutputThatCannotBeWrittenIsAnErrorWithExitThree) {
+    const std::string image = carrier("c.png");
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {"--help"}, {"--version"}, {"capacity", image}, {"check", image}, {"drop", image}, {"reveal", image}}) {
+        FullDisk full;
+        std::ostream out(&full);
+        std::ostringstream err;
+        EXPECT_EQ(runCommandLine(args, out, err), 3) << args[0];
+        EXPECT_EQ(err.str(), "stegdrop: cannot write to standard output: No space left on device\n") << args[0];
+    }
+}
+
+// The program with its standard output on `fd` (-1: closed); exit code and
+// standard error.
+std::pair<int, std::string> runProgramWithOutput(const std::vector<std::string>& args, int fd, const TempDir& dir) {
+    const std::string errPath = dir / "stderr.txt";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (fd >= 0)
+        posix_spawn_file_actions_adddup2(&actions, fd, 1);
+    else
+        posix_spawn_file_actions_addclose(&actions, 1);
+    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    std::vector<std::string> all{STEGDROP_PROGRAM};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& arg : all) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    int status = -1;
+    if (posix_spawn(&pid, STEGDROP_PROGRAM, &actions, nullptr, argv.data(), environ) == 0) waitpid(pid, &status, 0);
+    posix_spawn_file_actions_destroy(&actions);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), readFile(errPath)};
+}
+
+TEST_F(CommandLine, TheProgramSaysWhenItsOutputCannotBeWritten) {
+    const std::string image = carrier("c.png");
+    int full = open("/dev/full", O_WRONLY);
+    ASSERT_GE(full, 0);
+    int closedPipe[2];
+    ASSERT_EQ(pipe(closedPipe), 0);
+    close(closedPipe[0]);
+    struct Case {
+        const char* name;
+        int fd;
+        const char* reason;
+    };
+    for (const Case& c :
+         {Case{"/dev/full", full, "No space left on device"}, Case{"closed pipe", closedPipe[1], "Broken pipe"},
+          Case{"closed", -1, "Bad file descriptor"}}) {
+        for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+                 {"capacity", image}, {"--help"}, {"drop", image}, {"hide", image, dir.write("s.txt", "x")}}) {
+            auto [exit, err] = runProgramWithOutput(args, c.fd, dir);
+            EXPECT_EQ(exit, 3) << c.name << " " << args[0];
+            EXPECT_EQ(err, std::string("stegdrop: cannot write to standard output: ") + c.reason + "\n")
+                << c.name << " " << args[0];
+        }
+    }
+    close(full);
+    close(closedPipe[1]);
 }
 
 }  // namespace

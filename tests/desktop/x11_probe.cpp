@@ -5,6 +5,7 @@
 //
 //   x11_probe where TITLE            prints the client area: x y width height
 //   x11_probe drag X Y FILE...       drags the files to root point X,Y
+//   x11_probe drag-uris X Y URI...   drags a text/uri-list of these URIs, as given
 //   x11_probe pixel TITLE X Y        prints the colour at a client point, #rrggbb
 //   x11_probe shot TITLE OUT.png     writes a screenshot of the window
 //   x11_probe ink TITLE X Y W H      counts the dark pixels (text) of a client rectangle
@@ -227,9 +228,7 @@ bool waitForMessage(Atom wanted, const std::string& uris, XClientMessageEvent& o
     return false;
 }
 
-int drag(int x, int y, const std::vector<std::string>& files) {
-    std::string uris;
-    for (const auto& file : files) uris += uriOf(file) + "\r\n";
+int drag(int x, int y, const std::string& uris) {
     Window source = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
     const Atom selection = atom("XdndSelection");
     XSetSelectionOwner(display, selection, source, CurrentTime);
@@ -298,7 +297,11 @@ int main(int argc, char** argv) {
         std::printf("%d %d %d %d\n", g.x, g.y, g.width, g.height);
         return 0;
     }
-    if (command == "drag" && argc >= 5) return drag(std::atoi(argv[2]), std::atoi(argv[3]), {argv + 4, argv + argc});
+    if ((command == "drag" || command == "drag-uris") && argc >= 5) {
+        std::string uris;
+        for (int i = 4; i < argc; ++i) uris += (command == "drag" ? uriOf(argv[i]) : std::string(argv[i])) + "\r\n";
+        return drag(std::atoi(argv[2]), std::atoi(argv[3]), uris);
+    }
     if (command == "pixel" && argc == 5) {
         XImage* image = imageOf(waitForWindow(argv[2]));
         std::printf("#%06lx\n", rgbAt(image, std::atoi(argv[3]), std::atoi(argv[4])));

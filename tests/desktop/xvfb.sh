@@ -18,14 +18,20 @@ trap 'exit 1' TERM INT HUP
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
 # Starts Xvfb at 1024 x 768 and exports DISPLAY. Xvfb picks a free display
-# number itself and writes it to the descriptor given by -displayfd.
+# number itself and writes it to the descriptor given by -displayfd: here a
+# file, polled until the number is there or Xvfb has ended.
 start_xvfb() {
-  exec {fd}<> <(:)
-  Xvfb -displayfd "$fd" -screen 0 1024x768x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
-  started_pids+=($!)
+  : >"$work/display"
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+  local xvfb=$!
+  started_pids+=("$xvfb")
   local number=""
-  for _ in $(seq 100); do
-    read -r -t 0.1 -u "$fd" number && break
+  for _ in $(seq 200); do
+    # read succeeds only on a whole line: the number and its line break.
+    read -r number <"$work/display" && [[ -n "$number" ]] && break
+    number=""
+    kill -0 "$xvfb" 2>/dev/null || break
+    sleep 0.05
   done
   [[ -n "$number" ]] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
   export DISPLAY=":$number"

@@ -38,12 +38,11 @@ protected:
     void TearDown() override {
         setResultLineSink(nullptr);
         setClockSource(nullptr);
-        setAppKey(std::string(kDefaultKey));
     }
 
     std::vector<std::string> drop(const std::vector<std::string>& paths) {
         lines.clear();
-        handleDroppedFiles(paths);
+        handleDroppedFiles(paths, kDefaultKey);
         return lines;
     }
 
@@ -107,7 +106,7 @@ TEST_F(Drop, TwoPngsHideTheSmallerLikeAnyFile) {
 
 TEST_F(Drop, StegoCarrierIsRefusedAndNothingIsWritten) {
     std::string image = carrier("c.png");
-    ASSERT_TRUE(hideFile(image, dir.write("s.txt", "x"), [](std::string_view) {}));
+    ASSERT_TRUE(hideFile(image, dir.write("s.txt", "x"), kDefaultKey, [](std::string_view) {}));
     auto entries = dir.entryCount();
     EXPECT_EQ(drop({dir / "out-c.png", dir.write("t.txt", "y")}), line("Don't use a encoded image: out-c.png"));
     EXPECT_EQ(dir.entryCount(), entries + 1);  // only t.txt, written by this test

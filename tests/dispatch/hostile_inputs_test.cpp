@@ -61,13 +61,12 @@ protected:
         std::fclose(quiet);
         setResultLineSink(nullptr);
         setClockSource(nullptr);
-        setAppKey(std::string(kDefaultKey));
     }
 
     // The messages of the result lines of one drop (without the clock).
     std::vector<std::string> drop(const std::vector<std::string>& paths) {
         lines.clear();
-        handleDroppedFiles(paths);
+        handleDroppedFiles(paths, kDefaultKey);
         std::vector<std::string> messages;
         for (const std::string& line : lines) {
             EXPECT_TRUE(line.size() > 12 && line.front() == ' ' && line.ends_with(" - 12:34:56")) << line;
@@ -169,7 +168,7 @@ TEST_F(HostileInput, SecretOfHundredsOfMebibytesIsRefusedWithoutBeingRead) {
     rusage before{};
     getrusage(RUSAGE_SELF, &before);
     std::vector<std::string> got;
-    EXPECT_FALSE(hideFile(image, secret, [&](std::string_view text) { got.emplace_back(text); }));
+    EXPECT_FALSE(hideFile(image, secret, kDefaultKey, [&](std::string_view text) { got.emplace_back(text); }));
     rusage after{};
     getrusage(RUSAGE_SELF, &after);
     ASSERT_EQ(got.size(), 1u);
@@ -254,7 +253,8 @@ TEST_F(HostileInput, CarrierThatVanishesBeforeTheHideWritesNothing) {
     std::string secret = dir.write("notes.txt", "hello");
     std::filesystem::remove(image);
     std::vector<std::string> reported;
-    EXPECT_THROW(hideFile(image, secret, [&](std::string_view text) { reported.emplace_back(text); }), OSError);
+    EXPECT_THROW(hideFile(image, secret, kDefaultKey, [&](std::string_view text) { reported.emplace_back(text); }),
+                 OSError);
     EXPECT_TRUE(reported.empty());
     EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"notes.txt"});
 }
@@ -300,8 +300,8 @@ TEST_F(FullDisk, HideAndRevealFailCleanlyAndKeepEarlierOutputs) {
 
     EXPECT_EQ(drop({secret, image}),
               std::vector<std::string>{"save: Failed to save Image: " + (dir / "out-photo.png")});
-    EXPECT_EQ(drop({stegoPath}),
-              std::vector<std::string>{"Writing out file failed - cannot write: " + (dir / "out-notes.txt")});
+    EXPECT_EQ(drop({stegoPath}), std::vector<std::string>{"Writing out file failed - cannot write: " +
+                                                          (dir / "out-notes.txt") + ": No space left on device"});
     EXPECT_EQ(readFile(dir / "out-photo.png"), "earlier output");
     EXPECT_EQ(readFile(dir / "out-notes.txt"), "earlier notes");
     EXPECT_EQ(entries(dir.path()), (std::vector<std::string>{"filler", "notes.txt", "out-notes.txt", "out-photo.png",

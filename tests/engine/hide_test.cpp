@@ -26,16 +26,15 @@ using testing::TempDir;
 
 class HideFile : public ::testing::Test {
 protected:
-    void TearDown() override { setAppKey(std::string(kDefaultKey)); }
-
-    // Hides secret in carrier and returns the one text reported.
+    // Hides secret in carrier under `key` and returns the one text reported.
     std::string hide(const std::string& carrier, const std::string& secret, bool expectSuccess) {
         ReportLog log;
-        EXPECT_EQ(hideFile(carrier, secret, log.reporter()), expectSuccess);
+        EXPECT_EQ(hideFile(carrier, secret, key, log.reporter()), expectSuccess);
         EXPECT_EQ(log.texts.size(), 1u);
         return log.texts.empty() ? "" : log.texts.back();
     }
 
+    std::string key{kDefaultKey};
     TempDir dir;
 };
 
@@ -56,7 +55,7 @@ TEST_F(HideFile, WritesOutCarrierBesideItAndLeavesTheCarrierAlone) {
 }
 
 TEST_F(HideFile, EnciphersUnderAnotherKey) {
-    setAppKey("Secret");
+    key = "Secret";
     std::string carrier = testing::savePng(testing::noiseImage(64, 64), dir / "c.png");
     hide(carrier, dir.write("s.txt", "secret"), true);
     std::string stream = extractPayload(load(dir / "out-c.png"), kEndMarker);
@@ -79,7 +78,7 @@ class HideCapacity : public HideFile, public ::testing::WithParamInterface<Capac
 
 TEST_P(HideCapacity, ComparesTheCarrierFileSizeWithNeed) {
     const CapacityCase& c = GetParam();
-    setAppKey(c.key);
+    key = c.key;
     std::string carrier = testing::savePng(testing::flatImage(c.side, c.side), dir / "c.png");
     testing::padPngToSize(carrier, c.carrierFileSize);
     std::string secret = dir.write("a.txt", "0123456789");
@@ -182,7 +181,7 @@ class HideCapacityTold : public HideFile, public ::testing::WithParamInterface<R
 
 TEST_P(HideCapacityTold, IsTheLargestSecretThatHides) {
     const RuleCase& c = GetParam();
-    if (c.enciphered) setAppKey("Secret");
+    if (c.enciphered) key = "Secret";
     std::string carrier;
     if (c.pixelsBind) {
         carrier = testing::savePng(testing::flatImage(16, 16), dir / "c.png");
@@ -198,7 +197,7 @@ TEST_P(HideCapacityTold, IsTheLargestSecretThatHides) {
 
     EXPECT_EQ(hide(carrier, dir.write("s.txt", std::string(capacity.largest(), 'x')), true), "Result: out-c.png");
     EXPECT_EQ(payloadLength(5, capacity.largest(), c.enciphered),
-              buildPayload("s.txt", std::string(capacity.largest(), 'x'), appKey()).size());
+              buildPayload("s.txt", std::string(capacity.largest(), 'x'), key).size());
     std::string refused = hide(carrier, dir.write("s.txt", std::string(capacity.largest() + 1, 'x')), false);
     EXPECT_NE(refused.find(c.pixelsBind ? "pixels needed" : "KB to hide your data"), std::string::npos) << refused;
 }
@@ -210,8 +209,52 @@ INSTANTIATE_TEST_SUITE_P(Rules, HideCapacityTold,
                                            RuleCase{"enciphered_pixels", true, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A hide that reports success must be revealable: a secret whose name the
+// reveal would refuse, or could not write, is refused before anything is
+// written; every name the hide accepts comes back byte for byte.
+struct SecretName {
+    std::string name;
+    std::string hideResult;  // "" for "Result: out-c.png"
+};
+
+void PrintTo(const SecretName& c, std::ostream* out) { *out << c.hideResult; }
+
+class HideSecretNames : public HideFile, public ::testing::WithParamInterface<SecretName> {};
+
+TEST_P(HideSecretNames, AreRefusedUnlessTheRevealCanWriteThemBack) {
+    const SecretName& c = GetParam();
+    std::filesystem::create_directory(dir / "from");
+    const std::string secret = (dir / "from/") + c.name;
+    writeFile(secret, "the secret");
+    const std::string carrier = testing::savePng(testing::noiseImage(48, 48), dir / "c.png");
+    const bool accepted = c.hideResult.empty();
+    EXPECT_EQ(hide(carrier, secret, accepted), accepted ? "Result: out-c.png" : c.hideResult);
+    if (!accepted) {
+        EXPECT_EQ(dir.entryCount(), 2u);  // c.png and from/: nothing written
+        return;
+    }
+    ReportLog log;
+    EXPECT_TRUE(revealFile(dir / "out-c.png", key, log.reporter()));
+    EXPECT_EQ(log.texts, std::vector<std::string>{"Result: out-" + c.name});
+    EXPECT_EQ(readFile((dir / "out-") + c.name), "the secret");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, HideSecretNames,
+    ::testing::Values(SecretName{"back\\slash.txt", "Unsafe file name: back\\slash.txt"},
+                      SecretName{"C:x", "Unsafe file name: C:x"},
+                      SecretName{"new\nline.txt", "Unsafe file name: new\\x0Aline.txt"},
+                      SecretName{"tab\t.txt", "Unsafe file name: tab\\x09.txt"},
+                      SecretName{"del\x7F.txt", "Unsafe file name: del\\x7F.txt"},
+                      SecretName{"\x1B[2J.txt", "Unsafe file name: \\x1B[2J.txt"},
+                      SecretName{std::string(252, 'n'), "File name too long: " + std::string(252, 'n')},
+                      SecretName{std::string(255, 'n'), "File name too long: " + std::string(255, 'n')},
+                      SecretName{std::string(251, 'n'), ""}, SecretName{"notes.txt:hidden", ""},
+                      SecretName{"a?b*<c>|\"d.txt", ""}, SecretName{"trailing. ", ""}, SecretName{"CON", ""},
+                      SecretName{"d\xE9p\xF4t.txt", ""}));
+
 TEST_F(HideFile, VanishedCarrierEscapesAsAnError) {
-    EXPECT_THROW(hideFile(dir / "gone.png", dir.write("s.txt", "x"), [](std::string_view) {}), OSError);
+    EXPECT_THROW(hideFile(dir / "gone.png", dir.write("s.txt", "x"), kDefaultKey, [](std::string_view) {}), OSError);
 }
 
 // A drop hands the stego test's image on to the hide. Whatever happens to
@@ -225,10 +268,7 @@ struct BetweenSteps {
 
 void PrintTo(const BetweenSteps& c, std::ostream* out) { *out << c.name; }
 
-class HideAfterStegoTest : public ::testing::TestWithParam<BetweenSteps> {
-protected:
-    void TearDown() override { setAppKey(std::string(kDefaultKey)); }
-};
+class HideAfterStegoTest : public ::testing::TestWithParam<BetweenSteps> {};
 
 // Overwrites the file's bytes in place: same file, and here the same size.
 void overwriteInPlace(const std::string& path, const std::string& bytes) {
@@ -255,14 +295,14 @@ TEST_P(HideAfterStegoTest, ReportsAndWritesWhatAHideOfItsOwnWould) {
     std::optional<bool> handedOnResult, ownResult;
     std::string handedOnError, ownError, handedOnFile, ownFile;
     try {
-        handedOnResult = hideFile(carrier, secret, handedOn.reporter(), std::move(loaded));
+        handedOnResult = hideFile(carrier, secret, kDefaultKey, handedOn.reporter(), std::move(loaded));
     } catch (const Error& e) {
         handedOnError = e.typeName();
     }
     if (fileExists(dir / "out-c.png")) handedOnFile = readFile(dir / "out-c.png");
     std::filesystem::remove(dir / "out-c.png");
     try {
-        ownResult = hideFile(carrier, secret, own.reporter());
+        ownResult = hideFile(carrier, secret, kDefaultKey, own.reporter());
     } catch (const Error& e) {
         ownError = e.typeName();
     }

@@ -21,8 +21,6 @@ using testing::TempDir;
 
 class RevealFile : public ::testing::Test {
 protected:
-    void TearDown() override { setAppKey(std::string(kDefaultKey)); }
-
     // A stego image whose pixels carry exactly `payload`, as the hide
     // operation would have written it.
     std::string stegoImage(const std::string& name, std::string_view payload) {
@@ -31,9 +29,9 @@ protected:
         return testing::savePng(image, dir / name);
     }
 
-    std::string reveal(const std::string& image, bool expectSuccess) {
+    std::string reveal(const std::string& image, bool expectSuccess, std::string_view key = kDefaultKey) {
         ReportLog log;
-        EXPECT_EQ(revealFile(image, log.reporter()), expectSuccess);
+        EXPECT_EQ(revealFile(image, key, log.reporter()), expectSuccess);
         EXPECT_EQ(log.texts.size(), 1u);
         return log.texts.empty() ? "" : log.texts.back();
     }
@@ -47,7 +45,7 @@ TEST_F(RevealFile, GivesBackTheHiddenFileByteForByte) {
     std::filesystem::create_directory(dir / "from");
     std::string secret = dir / "from/notes.txt";
     writeFile(secret, content);
-    ASSERT_TRUE(hideFile(carrier, secret, [](std::string_view) {}));
+    ASSERT_TRUE(hideFile(carrier, secret, kDefaultKey, [](std::string_view) {}));
 
     EXPECT_EQ(reveal(dir / "out-photo.png", true), "Result: out-notes.txt");
     EXPECT_EQ(readFile(dir / "out-notes.txt"), content);
@@ -70,13 +68,11 @@ class RevealKeys : public RevealFile, public ::testing::WithParamInterface<KeyCa
 
 TEST_P(RevealKeys, DecideWhetherTheFileComesBack) {
     const KeyCase& c = GetParam();
-    setAppKey(c.hideKey);
     std::string carrier = testing::savePng(testing::noiseImage(64, 64), dir / "c.png");
-    ASSERT_TRUE(hideFile(carrier, dir.write("s.txt", "hidden"), [](std::string_view) {}));
+    ASSERT_TRUE(hideFile(carrier, dir.write("s.txt", "hidden"), c.hideKey, [](std::string_view) {}));
 
-    setAppKey(c.revealKey);
     bool success = std::string(c.result).rfind("Result: ", 0) == 0;
-    EXPECT_EQ(reveal(dir / "out-c.png", success), c.result);
+    EXPECT_EQ(reveal(dir / "out-c.png", success, c.revealKey), c.result);
     EXPECT_EQ(fileExists(dir / "out-s.txt"), success);
     // The stego test sees a payload whatever the key.
     EXPECT_TRUE(isStegoImage(dir / "out-c.png", [](std::string_view) {}));
@@ -162,10 +158,41 @@ TEST_F(RevealFile, NamesThatOnlyLookOddAreWritten) {
     EXPECT_EQ(reveal(image, true), "Result: out-..hidden...txt");
 }
 
+TEST_F(RevealFile, StoredNameTooLongForAFileNameIsRefused) {
+    std::string image = stegoImage("s.png", buildPayload(std::string(252, 'n'), "x", kDefaultKey));
+    EXPECT_EQ(reveal(image, false), "Hidden file name too long: " + std::string(252, 'n'));
+    EXPECT_EQ(dir.entryCount(), 1u);
+}
+
+// x/out-b.png holding a file named b.png would write x/out-b.png: the image
+// being read is kept, however its path is spelled; another file is replaced.
+TEST_F(RevealFile, NeverReplacesTheImageBeingRead) {
+    std::filesystem::create_directory(dir / "x");
+    const std::string image = stegoImage("x/out-b.png", buildPayload("b.png", "hidden", kDefaultKey));
+    const std::string before = readFile(image);
+    for (const std::string& spelled : {image, (dir / "x/./out-b.png"), (dir / "x/../x/out-b.png")}) {
+        EXPECT_EQ(reveal(spelled, false), "Hidden file would replace its image: out-b.png");
+        EXPECT_EQ(readFile(image), before);
+    }
+    // A hard link to the image is the image too.
+    std::filesystem::create_directory(dir / "y");
+    std::filesystem::create_hard_link(image, dir / "y/out-b.png");
+    EXPECT_EQ(reveal(dir / "y/out-b.png", false), "Hidden file would replace its image: out-b.png");
+    EXPECT_EQ(readFile(image), before);
+
+    // The same image under another name writes out-b.png beside it, replacing
+    // an earlier file of that name.
+    std::filesystem::rename(dir / "y/out-b.png", dir / "y/stego.png");
+    writeFile(dir / "y/out-b.png", "earlier");
+    EXPECT_EQ(reveal(dir / "y/stego.png", true), "Result: out-b.png");
+    EXPECT_EQ(readFile(dir / "y/out-b.png"), "hidden");
+}
+
 TEST_F(RevealFile, FailedWriteReportsAndKeepsWhatWasThere) {
     std::string image = stegoImage("s.png", buildPayload("n.txt", "new", kDefaultKey));
     std::filesystem::create_directories(dir / "out-n.txt/inside");  // a folder in the way
-    EXPECT_EQ(reveal(image, false), "Writing out file failed - cannot write: " + (dir / "out-n.txt"));
+    EXPECT_EQ(reveal(image, false),
+              "Writing out file failed - cannot write: " + (dir / "out-n.txt") + ": Is a directory");
     EXPECT_TRUE(std::filesystem::is_directory(dir / "out-n.txt/inside"));
     EXPECT_EQ(dir.entryCount(), 2u);  // no temporary file left behind
 }
@@ -174,7 +201,7 @@ TEST_F(RevealFile, NonAsciiNamesComeBack) {
     std::filesystem::create_directory(dir / "写真 été");
     std::string image = testing::savePng(testing::noiseImage(64, 64), dir / "写真 été/🎨.png");
     writeFile(dir / "秘密.txt", "naïve");
-    ASSERT_TRUE(hideFile(image, dir / "秘密.txt", [](std::string_view) {}));
+    ASSERT_TRUE(hideFile(image, dir / "秘密.txt", kDefaultKey, [](std::string_view) {}));
     EXPECT_EQ(reveal(dir / "写真 été/out-🎨.png", true), "Result: out-秘密.txt");
     EXPECT_EQ(readFile(dir / "写真 été/out-秘密.txt"), "naïve");
 }
@@ -189,10 +216,9 @@ struct MalformedCase {
 class MalformedPayloads : public RevealFile, public ::testing::WithParamInterface<MalformedCase> {};
 
 TEST_P(MalformedPayloads, EscapeWithoutAResultOrAFile) {
-    setAppKey(GetParam().key);
     std::string image = stegoImage("s.png", GetParam().payload + std::string(kEndMarker));
     ReportLog log;
-    EXPECT_THROW(revealFile(image, log.reporter()), ValueError);
+    EXPECT_THROW(revealFile(image, GetParam().key, log.reporter()), ValueError);
     EXPECT_TRUE(log.texts.empty());
     EXPECT_EQ(dir.entryCount(), 1u);
 }

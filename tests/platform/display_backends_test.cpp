@@ -134,6 +134,10 @@ TEST(UriList, GivesTheLocalPathsInOrderPercentDecoded) {
         {"file://localhost/srv/x%2", {"/srv/x%2"}},  // a cut escape stays as it is
         {"# a comment\nhttp://example.com/a.png\nfile:///c\n\n", {"/c"}},
         {"file://elsewhere.invalid/d\nfile:relative\n", {}},
+        // A NUL would cut one path in two in the drop's list: the entry goes.
+        {"file:///tmp/a.png%00/tmp/s.txt\r\nfile:///tmp/b.png\r\n", {"/tmp/b.png"}},
+        {"file:///tmp/x%00", {}},
+        {"file:///tmp/D%E9p%F4t/new%0Aline.txt", {"/tmp/D\xE9p\xF4t/new\nline.txt"}},  // other bytes are names' own
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.list);

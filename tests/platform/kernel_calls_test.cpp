@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/kernel32/kernel32.h"
+#include "runtime/files.h"
 #include "runtime/utf16.h"
 #include "tests/support/temp_dir.h"
 
@@ -148,6 +149,31 @@ TEST(KernelFiles, AttributesAndDirectoryEntries) {
     EXPECT_EQ(names, (std::set<std::u16string>{u"one.png", u"two.PNG"})) << "matching ignores case";
 
     EXPECT_EQ(FindFirstFileW(utf8ToUtf16(dir / "*.gif").c_str(), &data), INVALID_HANDLE_VALUE);
+}
+
+// A file name that is not UTF-8 (legal here) reaches the system through the
+// UTF-16 interface and comes back byte for byte: each stray byte as U+DC80 +
+// byte. This system has no short names: the long form of a path is itself.
+TEST(KernelFiles, NamesThatAreNotUtf8RoundTrip) {
+    stegdrop::testing::TempDir dir;
+    const std::string folder = dir / "D\xE9p\xF4t";
+    std::filesystem::create_directory(folder);
+    const std::string file = folder + "/s\xE9" "cret.txt";
+    stegdrop::writeFile(file, "12");
+    const std::u16string wide = utf8ToUtf16(file);
+    EXPECT_EQ(GetFileAttributesW(wide.c_str()) & FILE_ATTRIBUTE_DIRECTORY, 0u);
+    WIN32_FIND_DATAW data{};
+    HANDLE find = FindFirstFileW(utf8ToUtf16(folder + "/*.txt").c_str(), &data);
+    ASSERT_NE(find, INVALID_HANDLE_VALUE);
+    FindClose(find);
+    EXPECT_EQ(utf16ToUtf8(data.cFileName), "s\xE9" "cret.txt");
+    std::u16string full(4096, u'\0');
+    const DWORD length = GetFullPathNameW(wide.c_str(), 4096, full.data(), nullptr);
+    EXPECT_EQ(utf16ToUtf8(full.substr(0, length)), file);
+    std::u16string longer(4096, u'\0');
+    EXPECT_EQ(GetLongPathNameW(wide.c_str(), longer.data(), 4096), wide.size());
+    EXPECT_EQ(longer.substr(0, wide.size()), wide);
+    EXPECT_EQ(GetLongPathNameW(utf8ToUtf16(folder + "/missing").c_str(), longer.data(), 4096), 0u);
 }
 
 TEST(KernelVersion, TrueVersionComesFromNtdllOnly) {

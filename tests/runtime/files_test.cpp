@@ -3,7 +3,9 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <unistd.h>
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
@@ -141,6 +143,36 @@ TEST(Files, CommitOntoAFolderFailsAndCleansUp) {
     EXPECT_TRUE(std::filesystem::is_directory(dir / "sub/x"));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir / "sub"), std::filesystem::directory_iterator()),
               1);
+}
+
+// Where the file system offers unnamed files, an unfinished output has no
+// name at all: nothing could be left behind, whatever ends the process.
+TEST(Files, AnUnfinishedOutputHasNoNameWhereTheFileSystemAllows) {
+    TempDir dir;
+    const int probe = ::open(dir.path().c_str(), O_TMPFILE | O_WRONLY, 0600);
+    if (probe < 0) GTEST_SKIP() << "this file system has no unnamed files";
+    ::close(probe);
+    std::string target = dir / "out.bin";
+    ReplacingFile out(target);
+    std::fputs("bytes", out.stream());
+    std::fflush(out.stream());
+    EXPECT_EQ(dir.entryCount(), 0u);
+    ASSERT_TRUE(out.commit());
+    EXPECT_EQ(readFile(target), "bytes");
+    EXPECT_EQ(dir.entryCount(), 1u);
+}
+
+// Giving a write up keeps the target and leaves nothing; a commit after it fails.
+TEST(Files, AnAbandonedWriteKeepsTheTarget) {
+    TempDir dir;
+    std::string target = dir.write("keep", "precious");
+    ReplacingFile out(target);
+    std::fputs("half", out.stream());
+    out.abandon();
+    out.abandon();
+    EXPECT_FALSE(out.commit());
+    EXPECT_EQ(readFile(target), "precious");
+    EXPECT_EQ(dir.entryCount(), 1u);
 }
 
 TEST(Files, SizeOfAMissingFileIsAnOSError) {

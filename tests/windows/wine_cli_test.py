@@ -112,10 +112,50 @@ def make_fixtures(folder):
         "odd-name.png": stego_png(plain_payload("..hidden...txt", b"odd")),
         "no-name.png": stego_png(plain_payload("", b"data")),
         "jammed.png": stego_png(plain_payload("jammed.txt", b"cannot land")),
+        # x/out-b.png holding b.png: revealing it would replace the image itself.
+        "self/out-b.png": stego_png(plain_payload("b.png", b"would overwrite")),
+        "n" * 252: b"a name that out- makes too long",
     }
+    os.makedirs(os.path.join(folder, "self"))
     for name, data in files.items():
         with open(os.path.join(folder, name), "wb") as f:
             f.write(data)
+
+
+# Stored names that Linux writes as they are and Windows cannot hold: the
+# Windows build writes each character it cannot hold as "_" (a ":" never
+# names an alternate data stream) and says the name it wrote.
+# (stored name, the name Windows writes)
+WINDOWS_NAMES = [
+    ("notes.txt:hidden", "out-notes.txt_hidden"),
+    ('a?b*c<d>e|f"g.txt', "out-a_b_c_d_e_f_g.txt"),
+    ("trailing dot.", "out-trailing dot_"),
+    ("trailing blank ", "out-trailing blank_"),
+    ("CON", "out-CON"),
+]
+
+
+def check_windows_names(linux_tool, windows_tool, work):
+    """Reveals each stego image on both systems; returns the failures."""
+    problems = []
+    for system, command in (("linux", [linux_tool]), ("windows", ["wine", windows_tool])):
+        folder = os.path.join(work, "names-" + system)
+        os.makedirs(folder)
+        for index, (stored, windows_name) in enumerate(WINDOWS_NAMES):
+            image = "names%d.png" % index
+            with open(os.path.join(folder, image), "wb") as f:
+                f.write(stego_png(plain_payload(stored, b"content %d" % index)))
+            written = "out-" + stored if system == "linux" else windows_name
+            code, out, err = run(command + ["reveal", image], folder)
+            expected = ("Result: %s\n" % written).encode()
+            content = None
+            if os.path.isfile(os.path.join(folder, written)):
+                with open(os.path.join(folder, written), "rb") as f:
+                    content = f.read()
+            if code != 0 or out != expected or content != b"content %d" % index:
+                problems.append("  %s, stored name %r: exit %d, printed %r, file %r holds %r"
+                                % (system, stored, code, out + err, written, content))
+    return problems
 
 
 # --- cases ------------------------------------------------------------------
@@ -165,7 +205,10 @@ CASES = [
     (["reveal", "unsafe-drive-root.png"], "Unsafe hidden file name: z:\\evil.txt"),
     (["reveal", "odd-name.png"], "Result: out-..hidden...txt"),
     (["reveal", "no-name.png"], "Result: out-"),
-    (["reveal", "jammed.png"], "Writing out file failed - cannot write: out-jammed.txt"),
+    (["reveal", "jammed.png"], "Writing out file failed - cannot write: out-jammed.txt: ",
+     {"stdout": b"Writing out file failed - cannot write: out-jammed.txt: Permission denied\n"}),
+    (["reveal", "self/out-b.png"], "Hidden file would replace its image: out-b.png"),
+    (["hide", "photo.png", "n" * 252], "File name too long: " + "n" * 252),
     (["drop", "notes.txt", "photo.png"], " Result: out-photo.png - "),
     (["drop", "out-photo.png"], " Result: out-notes.txt - "),
     (["drop", "out-photo.png", "notes.txt"], " Don't use a encoded image: out-photo.png - "),
@@ -238,6 +281,8 @@ def main():
         # Where Windows rightly answers otherwise, its own expected text stands in.
         if windows_only and "stderr" in windows_only[0]:
             linux = (linux[0], linux[1], windows_only[0]["stderr"])
+        if windows_only and "stdout" in windows_only[0]:
+            linux = (linux[0], windows_only[0]["stdout"], linux[2])
         problems = []
         if not linux[1].decode("utf-8", "replace").startswith(expected):
             problems.append("  the Linux run printed %r, expected it to start with %r" % (linux[1], expected))
@@ -253,6 +298,27 @@ def main():
         else:
             passed += 1
             print("ok   " + label)
+    problems = check_windows_names(linux_tool, windows_tool, work)
+    if problems:
+        failed += 1
+        print("FAIL names Windows cannot hold\n" + "\n".join(problems))
+    else:
+        passed += 1
+        print("ok   names Windows cannot hold are written with _")
+
+    # Output that cannot be written: exit code 3 and one line, on both systems.
+    for system, command in (("Linux", [linux_tool]), ("Windows", ["wine", windows_tool])):
+        with open("/dev/full", "wb") as full, tempfile.TemporaryFile() as err:
+            code = subprocess.run(command + ["--help"], stdin=subprocess.DEVNULL, stdout=full, stderr=err,
+                                  timeout=120).returncode
+            err.seek(0)
+            said = err.read()
+        if code == 3 and said == b"stegdrop: cannot write to standard output: No space left on device\n":
+            passed += 1
+            print("ok   %s: stegdrop --help >/dev/full" % system)
+        else:
+            failed += 1
+            print("FAIL %s: stegdrop --help >/dev/full: exit %d, %r" % (system, code, said))
     print("wine: %d passed, %d failed" % (passed, failed))
     return 1 if failed else 0
 

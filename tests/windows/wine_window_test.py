@@ -106,6 +106,49 @@ def check_drops(display, window, probe, linux_tool, work, check):
           "accepted: %s, files: %s" % (accepted, os.listdir(reveal)))
 
 
+def check_key_from_name(display, program, probe, linux_tool, work, check):
+    """A copy, a hard link and a symbolic link named Hunter2.exe each hide
+    under the key Hunter2: the name the program was started under, as
+    GetModuleFileNameW gives it, not the name of the file a link points to."""
+    plain = os.path.join(work, "plain", "Webbzes_Fjnrwtleqgrlb.exe")
+    os.makedirs(os.path.dirname(plain))
+    shutil.copy(program, plain)
+    for kind in ("copy", "hard link", "symbolic link"):
+        folder = os.path.join(work, "key " + kind)
+        os.makedirs(folder)
+        named = os.path.join(folder, "Hunter2.exe")
+        if kind == "copy":
+            shutil.copy(program, named)
+        elif kind == "hard link":
+            os.link(plain, named)
+        else:
+            os.symlink(plain, named)
+        carrier, secret = os.path.join(folder, "photo.png"), os.path.join(folder, "s.txt")
+        write_carrier(carrier)
+        with open(secret, "wb") as f:
+            f.write(b"hidden under the name " + kind.encode())
+        with tempfile.TemporaryFile() as out:
+            process = subprocess.Popen(["wine", named], cwd=folder, stdin=subprocess.DEVNULL, stdout=out, stderr=out)
+            try:
+                window = wait_for(lambda: next((w for w, t in display.shown_windows() if t == TITLE), None), 60)
+                if window is not None:
+                    drop_files(display, window, probe, [carrier, secret])
+                    wait_for(lambda: os.path.exists(os.path.join(folder, "out-photo.png")), 10)
+                    display.ask_to_close(window)
+                    process.wait(timeout=30)
+            finally:
+                if process.poll() is None:
+                    process.kill()
+                    process.wait()
+        stego = os.path.join(folder, "out-photo.png")
+        answers = []
+        for key in ([], ["--key", "Hunter2"]):
+            done = subprocess.run([linux_tool, "reveal", stego] + key, capture_output=True, text=True)
+            answers.append(done.stdout.strip())
+        check("a %s named Hunter2.exe hides under the key Hunter2" % kind,
+              answers == ["Did you forget your key?", "Result: out-s.txt"], "the Linux tool answered %r" % answers)
+
+
 def main():
     program, work, screenshot = sys.argv[1:4]
     probe, linux_tool = (sys.argv[4:6] + [None, None])[:2]
@@ -160,6 +203,13 @@ def main():
         printed = out.read().decode("utf-8", "replace").strip()
         if printed and not all(results):
             print("the program printed:\n" + printed)
+
+    if probe and linux_tool:
+        display = x11_windows.Display(os.environ["DISPLAY"])
+        try:
+            check_key_from_name(display, os.path.abspath(program), probe, os.path.abspath(linux_tool), work, check)
+        finally:
+            display.close()
 
     passed = sum(results)
     print("wine window: %d passed, %d failed" % (passed, len(results) - passed))

@@ -70,6 +70,16 @@ IS_VIEWABLE = 2
 Z_PIXMAP = 2
 CLIENT_MESSAGE = 33
 
+# Windows come and go while the test looks (wine's own, a program ending): a
+# window that vanished between XQueryTree and the next request answers
+# BadWindow, which the calls below take as "no title", "not viewable". Xlib's
+# default handler would end the test instead.
+X_ERROR_HANDLER = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)
+_ignore_errors = X_ERROR_HANDLER(lambda display, error: 0)
+x11.XSetErrorHandler.restype = ctypes.c_void_p
+x11.XSetErrorHandler.argtypes = [X_ERROR_HANDLER]
+x11.XSetErrorHandler(_ignore_errors)
+
 
 class Display:
     def __init__(self, name):
