@@ -18,17 +18,28 @@ trap 'exit 1' TERM INT HUP
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
 # Starts Xvfb at 1024 x 768 and exports DISPLAY. Xvfb picks a free display
-# number itself and writes it to the descriptor given by -displayfd.
+# number itself and writes it to the descriptor given by -displayfd. Two
+# servers started at the same moment (tests run in parallel) may pick the
+# same number, and the later one ends at once: then it is started again.
 start_xvfb() {
-  exec {fd}<> <(:)
-  Xvfb -displayfd "$fd" -screen 0 1024x768x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
-  started_pids+=($!)
-  local number=""
-  for _ in $(seq 100); do
-    read -r -t 0.1 -u "$fd" number && break
+  local number pid
+  for _ in 1 2 3 4 5; do
+    exec {fd}<> <(:)
+    Xvfb -displayfd "$fd" -screen 0 1024x768x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
+    pid=$!
+    started_pids+=("$pid")
+    number=""
+    for _ in $(seq 100); do
+      read -r -t 0.1 -u "$fd" number && break
+      kill -0 "$pid" 2>/dev/null || break
+    done
+    exec {fd}<&-
+    if [[ -n "$number" ]] && kill -0 "$pid" 2>/dev/null; then
+      export DISPLAY=":$number"
+      return
+    fi
   done
-  [[ -n "$number" ]] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-  export DISPLAY=":$number"
+  fail "Xvfb did not start: $(cat "$work/xvfb.log")"
 }
 
 # Runs a check until it holds, for up to 5 s: painting follows input only when
