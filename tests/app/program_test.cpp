@@ -74,7 +74,7 @@ protected:
 TEST_F(Program, ShowsTheDecipheredTextsCentredAndRunsUnderItsOwnFileName) {
     bool checked = false;
     EXPECT_EQ(run({[&](ProgramScreen& screen) {
-                  EXPECT_EQ(screen.frame->text(), "stegdrop - hide a file in a PNG image (Ver 1.0)");
+                  EXPECT_EQ(screen.frame->text(), "stegdrop - hide a file in a PNG image (Ver " STEGDROP_VERSION ")");
                   EXPECT_EQ(screen.homeLink->text(), "stegdrop.example  ");
                   EXPECT_EQ(screen.homeLink->mUrl, "https://stegdrop.example/");
                   EXPECT_EQ(screen.supportLink->text(), "support@stegdrop.example");
@@ -276,7 +276,7 @@ TEST(ProtectedTextsApplied, ReplaceWhatTheWindowWasBuiltWithAndKeepTheLinksSizes
     const LayoutRect homeBefore = window.homeLink->rectInParent();
 
     applyProtectedTexts(window);
-    EXPECT_EQ(window.frame->text(), "stegdrop - hide a file in a PNG image (Ver 1.0)");
+    EXPECT_EQ(window.frame->text(), "stegdrop - hide a file in a PNG image (Ver " STEGDROP_VERSION ")");
     EXPECT_EQ(window.homeLink->text(), "stegdrop.example  ");
     EXPECT_EQ(window.homeLink->mUrl, "https://stegdrop.example/");
     EXPECT_EQ(window.supportLink->text(), "support@stegdrop.example");

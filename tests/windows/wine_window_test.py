@@ -9,7 +9,7 @@ build's byte for byte; drags the stego image back and requires the hidden
 file to come back. It saves a picture of the window, closes it as a window
 manager would and requires the process to end with exit code 0.
 
-usage: wine_window_test.py PROGRAM_EXE WORK_DIR SCREENSHOT_PNG [X11_PROBE LINUX_STEGDROP]
+usage: wine_window_test.py PROGRAM_EXE VERSION WORK_DIR SCREENSHOT_PNG [X11_PROBE LINUX_STEGDROP]
 
 WINEPREFIX and the rest of wine's environment come from the caller.
 """
@@ -26,7 +26,7 @@ import zlib
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import x11_windows  # noqa: E402
 
-TITLE = "stegdrop - hide a file in a PNG image (Ver 1.0)"
+TITLE = "stegdrop - hide a file in a PNG image (Ver %s)"  # the build's version
 
 
 def wait_for(condition, seconds):
@@ -107,8 +107,9 @@ def check_drops(display, window, probe, linux_tool, work, check):
 
 
 def main():
-    program, work, screenshot = sys.argv[1:4]
-    probe, linux_tool = (sys.argv[4:6] + [None, None])[:2]
+    program, version, work, screenshot = sys.argv[1:5]
+    probe, linux_tool = (sys.argv[5:7] + [None, None])[:2]
+    title = TITLE % version
     work = os.path.abspath(work)
     shutil.rmtree(work, ignore_errors=True)
     os.makedirs(work)
@@ -129,7 +130,7 @@ def main():
             def our_window():
                 if process.poll() is not None:
                     return "ended"
-                return next((w for w, t in display.shown_windows() if t == TITLE), None)
+                return next((w for w, t in display.shown_windows() if t == title), None)
             window = wait_for(our_window, 60)
             if window == "ended":
                 window = None
