@@ -28,7 +28,7 @@ inline constexpr std::string_view kInstructionText =
     "  5. Drag and drop out-box.png here for decoding\n\n";
 
 // The title the frame is built with, before the protected title replaces it.
-inline constexpr std::string_view kConstructionTitle = "Direvuv Urivedurevore Rura (Ver 20.01)";
+inline constexpr std::string_view kConstructionTitle = "Direvuv Urivedurevore Rura (Ver " STEGDROP_VERSION ")";
 
 struct MainWindow {
     std::shared_ptr<toolkit::wFrame> frame;

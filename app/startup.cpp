@@ -2,8 +2,10 @@
 
 #include <exception>
 #include <string>
+#include <utility>
 
 #include "app/hyperlink.h"
+#include "app/open_with.h"
 #include "dispatch/result_line.h"
 #include "engine/app_key.h"
 #include "runtime/errors.h"
@@ -64,11 +66,12 @@ void startProgram(MainWindow& window) {
     window.frame->show();
 }
 
-int runProgram() {
+int runProgram(std::vector<std::string> openedPaths) {
     MainWindow window;
     int exitCode = 0;
     try {
         startProgram(window);
+        dropWhenShown(window, std::move(openedPaths));
         toolkit::mainLoop();
     } catch (const std::exception& error) {
         exitCode = failStartUp(error);

@@ -2,6 +2,7 @@
 // The program's life: start-up, the message loop and shutdown.
 
 #include <string>
+#include <vector>
 
 #include "app/main_window.h"
 
@@ -22,10 +23,11 @@ std::string ownProgramPath();
 void startProgram(MainWindow& window);
 
 // The whole program: startProgram, then the message loop until the window is
-// closed. Returns the exit code: 0 after the window was closed; 1 when the
-// window could not be built or an error escaped the loop, after showing
-// "Error: unhandled exception: " + message + " [" + type + "]" in a message
-// box.
-int runProgram();
+// closed. The paths the program was started with, if any, are handled as one
+// drop once the window is shown (app/open_with.h). Returns the exit code: 0
+// after the window was closed; 1 when the window could not be built or an
+// error escaped the loop, after showing "Error: unhandled exception: " +
+// message + " [" + type + "]" in a message box.
+int runProgram(std::vector<std::string> openedPaths);
 
 }  // namespace stegdrop

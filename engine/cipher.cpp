@@ -1,18 +1,9 @@
 #include "engine/cipher.h"
 
-#include <utility>
-
 #include "runtime/errors.h"
 
 namespace stegdrop {
 namespace {
-
-std::uint8_t nextKeystreamByte(Rc4State& state) {
-    state.i = static_cast<std::uint8_t>(state.i + 1);
-    state.j = static_cast<std::uint8_t>(state.j + state.s[state.i]);
-    std::swap(state.s[state.i], state.s[state.j]);
-    return state.s[static_cast<std::uint8_t>(state.s[state.i] + state.s[state.j])];
-}
 
 // Value of a hexadecimal digit, or -1.
 constexpr std::array<std::int8_t, 256> makeHexValues() {
@@ -31,16 +22,7 @@ constexpr auto kHexValues = makeHexValues();
 
 Rc4State rc4KeySchedule(std::string_view key) {
     if (key.empty()) throw ValueError("RC4 key is empty");
-    Rc4State state;
-    for (int x = 0; x < 256; ++x) state.s[x] = static_cast<std::uint8_t>(x);
-    std::uint8_t j = 0;
-    std::size_t k = 0;
-    for (int x = 0; x < 256; ++x) {
-        j = static_cast<std::uint8_t>(j + state.s[x] + static_cast<std::uint8_t>(key[k]));
-        std::swap(state.s[x], state.s[j]);
-        if (++k == key.size()) k = 0;
-    }
-    return state;
+    return rc4Schedule(key);
 }
 
 std::string encryptHex(std::string_view key, std::string_view data) {
@@ -49,7 +31,7 @@ std::string encryptHex(std::string_view key, std::string_view data) {
     std::string hex(data.size() * 2, '\0');
     char* out = hex.data();
     for (char d : data) {
-        auto c = static_cast<std::uint8_t>(static_cast<std::uint8_t>(d) ^ nextKeystreamByte(state));
+        auto c = static_cast<std::uint8_t>(static_cast<std::uint8_t>(d) ^ rc4Next(state));
         *out++ = kDigits[c >> 4];
         *out++ = kDigits[c & 15];
     }
@@ -64,7 +46,7 @@ std::string decryptHex(std::string_view key, std::string_view hex) {
         int high = kHexValues[static_cast<std::uint8_t>(hex[pos])];
         int low = kHexValues[static_cast<std::uint8_t>(hex[pos + 1])];
         if (high < 0 || low < 0) throw ValueError("not a hexadecimal pair at offset " + std::to_string(pos));
-        data[pos / 2] = static_cast<char>(((high << 4) | low) ^ nextKeystreamByte(state));
+        data[pos / 2] = static_cast<char>(((high << 4) | low) ^ rc4Next(state));
     }
     return data;
 }

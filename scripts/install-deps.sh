@@ -14,6 +14,9 @@ packages=(
   # The sanitizer build and the fuzz targets: clang with compiler-rt
   # (AddressSanitizer, UndefinedBehaviorSanitizer and libFuzzer).
   clang libclang-rt-dev
+  # The Debian package (scripts/package.sh: CPack runs dpkg-shlibdeps) and
+  # its tests: lintian, the desktop entry's validator, man and groff.
+  dpkg-dev lintian desktop-file-utils man-db groff-base
 )
 # The peers the benchmark in bench/peers/ measures stegdrop against; only
 # that benchmark asks for them (install-deps.sh peers).

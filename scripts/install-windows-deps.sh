@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what the Windows cross-build and its wine test need, all from
 # Debian: the i686 mingw-w64 compiler, zlib built for it, wine with its
-# 32-bit half (which needs the i386 architecture) and Xvfb. It also enables
+# 32-bit half (which needs the i386 architecture) and Xvfb; and for the
+# Windows packages, zip and NSIS (makensis). It also enables
 # the source lists so that scripts/build-windows.sh can fetch Debian's
 # libpng source package. Exits non-zero when the packages cannot be had;
 # scripts/test.sh then skips the Windows step and says so.
@@ -11,6 +12,7 @@ packages=(
   g++-mingw-w64-i686 binutils-mingw-w64-i686 libz-mingw-w64-dev
   dpkg-dev xvfb
   wine wine32:i386
+  zip nsis
 )
 
 changed=0

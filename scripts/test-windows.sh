@@ -65,7 +65,8 @@ else
   echo "windows: dropping files on the window under wine is skipped: no XDND drag source" \
     "(build/tests/desktop/x11_probe; scripts/build.sh makes it)"
 fi
-python3 tests/windows/wine_window_test.py build-windows/app/Webbzes_Fjnrwtleqgrlb.exe \
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build-windows/CMakeCache.txt)
+python3 tests/windows/wine_window_test.py build-windows/app/Webbzes_Fjnrwtleqgrlb.exe "$version" \
   build-windows/wine-window-test build-windows/window-wine.png "${probe[@]}"
 
 echo "windows: stegdrop.exe $(stat -c %s build-windows/cli/stegdrop.exe) bytes," \

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds, and runs the whole test suite: the normal
-# build, the sanitizer build, and a short run of every fuzz target.
+# build, the sanitizer build, a short run of every fuzz target, the Windows
+# build under wine, and the packages users install.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -16,3 +17,4 @@ LSAN_OPTIONS="suppressions=$PWD/scripts/lsan-suppressions.txt" \
   ctest --test-dir build-sanitize --output-on-failure -j "$(nproc)"
 bash scripts/fuzz.sh 20
 bash scripts/test-windows.sh
+bash scripts/test-packages.sh

@@ -12,7 +12,8 @@
 
 #include "platform/win32.h"
 
-// X(library, function) for every bound function, in binding order. A
+// X(library, function) for every bound function, in binding order (the
+// last three give the application the paths it was started with). A
 // library is loaded the first time one of its functions comes up, which
 // loads them in the order gdi32, user32, shell32, comctl32, ole32, kernel32,
 // gdiplus.
@@ -140,7 +141,10 @@
     X(user32, CreateAcceleratorTableW)     \
     X(user32, TranslateAcceleratorW)       \
     X(user32, TranslateMessage)            \
-    X(user32, DispatchMessageW)
+    X(user32, DispatchMessageW)            \
+    X(kernel32, GetCommandLineW)           \
+    X(shell32, CommandLineToArgvW)         \
+    X(kernel32, LocalFree)
 
 namespace toolkit::api {
 
@@ -148,7 +152,7 @@ namespace toolkit::api {
 TOOLKIT_BOUND_FUNCTIONS(TOOLKIT_DECLARE_POINTER)
 #undef TOOLKIT_DECLARE_POINTER
 
-inline constexpr int kBoundFunctionCount = 124;
+inline constexpr int kBoundFunctionCount = 127;
 
 }  // namespace toolkit::api
 

@@ -1,6 +1,6 @@
-// kernel32 and ntdll: the last-error value, global memory, full paths, file
-// attributes and directory entries, character conversion, the system version,
-// and the export tables of both libraries. Modules live in platform/modules.cpp,
+// kernel32 and ntdll: the last-error value, global and local memory, full
+// paths, file attributes and directory entries, character conversion, the
+// command line, the system version, and the export tables of both libraries. Modules live in platform/modules.cpp,
 // resources in platform/resources.cpp.
 
 #include "platform/kernel32/kernel32.h"
@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <unordered_map>
@@ -149,6 +151,50 @@ void fillVersion(OSVERSIONINFOW* info, DWORD major, DWORD minor, DWORD build) {
     if (size == sizeof(OSVERSIONINFOEXW)) reinterpret_cast<OSVERSIONINFOEXW*>(info)->wProductType = VER_NT_WORKSTATION;
 }
 
+// ---------------------------------------------------------------------------
+// The command line.
+
+bool isBlank(char16_t c) { return c == u' ' || c == u'\t'; }
+
+// An argument after the first, in the form CommandLineToArgvW undoes: as it
+// is when nothing in it needs quoting; otherwise in quotes, where a run of
+// backslashes is doubled before a quote (an escaped one, or the closing one)
+// and stays as it is anywhere else.
+void appendQuoted(std::u16string& line, std::u16string_view argument) {
+    if (!argument.empty() && argument.find_first_of(u" \t\"") == std::u16string_view::npos) {
+        line += argument;
+        return;
+    }
+    line += u'"';
+    std::size_t backslashes = 0;
+    for (char16_t c : argument) {
+        if (c == u'\\') {
+            ++backslashes;
+            continue;
+        }
+        line.append(c == u'"' ? backslashes * 2 + 1 : backslashes, u'\\');
+        backslashes = 0;
+        line += c;
+    }
+    line.append(backslashes * 2, u'\\');
+    line += u'"';
+}
+
+// This process's arguments, from the kernel's copy of them.
+std::vector<std::u16string> processArguments() {
+    std::ifstream file("/proc/self/cmdline", std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    std::vector<std::u16string> arguments;
+    std::size_t start = 0;
+    while (start < bytes.size()) {
+        std::size_t end = bytes.find('\0', start);
+        if (end == std::string::npos) end = bytes.size();
+        arguments.push_back(platform::widenPath(std::string_view(bytes).substr(start, end - start)));
+        start = end + 1;
+    }
+    return arguments;
+}
+
 bool validVersionSize(const OSVERSIONINFOW* info) {
     return info != nullptr && (info->dwOSVersionInfoSize == sizeof(OSVERSIONINFOW) ||
                                info->dwOSVersionInfoSize == sizeof(OSVERSIONINFOEXW));
@@ -226,6 +272,23 @@ SIZE_T WINAPI GlobalSize(HGLOBAL memory) {
         return 0;
     }
     return block->size;
+}
+
+HLOCAL WINAPI LocalAlloc(UINT flags, SIZE_T bytes) {
+    if ((flags & ~LMEM_ZEROINIT) != LMEM_FIXED) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    return GlobalAlloc(GMEM_FIXED | (flags & LMEM_ZEROINIT), bytes);
+}
+
+HLOCAL WINAPI LocalFree(HLOCAL memory) { return GlobalFree(memory); }
+
+// ---------------------------------------------------------------------------
+
+LPWSTR WINAPI GetCommandLineW() {
+    static std::u16string line = platform::commandLineOf(processArguments());
+    return line.data();
 }
 
 // ---------------------------------------------------------------------------
@@ -444,6 +507,22 @@ NTSTATUS WINAPI RtlGetVersion(OSVERSIONINFOW* info) {
 
 namespace platform {
 
+std::u16string commandLineOf(const std::vector<std::u16string>& arguments) {
+    std::u16string line;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        if (i == 0) {
+            std::u16string program = arguments[0];
+            std::erase(program, u'"');
+            const bool quoted = program.empty() || std::any_of(program.begin(), program.end(), isBlank);
+            line += quoted ? u'"' + program + u'"' : program;
+        } else {
+            line += u' ';
+            appendQuoted(line, arguments[i]);
+        }
+    }
+    return line;
+}
+
 std::span<const Export> kernel32Exports() {
     static const Export table[] = {
         {"FindClose", exportAddress(FindClose)},
@@ -453,6 +532,7 @@ std::span<const Export> kernel32Exports() {
         {"FindResourceW", exportAddress(FindResourceW)},
         {"FreeLibrary", exportAddress(FreeLibrary)},
         {"GetFileAttributesW", exportAddress(GetFileAttributesW)},
+        {"GetCommandLineW", exportAddress(GetCommandLineW)},
         {"GetFullPathNameW", exportAddress(GetFullPathNameW)},
         {"GetLongPathNameW", exportAddress(GetLongPathNameW)},
         {"GetLastError", exportAddress(GetLastError)},
@@ -469,6 +549,8 @@ std::span<const Export> kernel32Exports() {
         {"LoadLibraryExW", exportAddress(LoadLibraryExW)},
         {"LoadLibraryW", exportAddress(LoadLibraryW)},
         {"LoadResource", exportAddress(LoadResource)},
+        {"LocalAlloc", exportAddress(LocalAlloc)},
+        {"LocalFree", exportAddress(LocalFree)},
         {"LockResource", exportAddress(LockResource)},
         {"MultiByteToWideChar", exportAddress(MultiByteToWideChar)},
         {"SetLastError", exportAddress(SetLastError)},

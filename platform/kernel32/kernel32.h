@@ -2,7 +2,11 @@
 // kernel32 (and the one ntdll call): the part of the Windows API that the
 // toolkit calls, declared by us. Libraries and functions by name, resources
 // of the program's own file, global memory, the last-error value, full
-// paths, character conversion, file attributes and the system version.
+// paths, character conversion, file attributes, the command line and the
+// system version.
+
+#include <string>
+#include <vector>
 
 #include "platform/win32_types.h"
 
@@ -40,6 +44,11 @@ inline constexpr UINT GMEM_MOVEABLE = 0x0002;
 inline constexpr UINT GMEM_ZEROINIT = 0x0040;
 inline constexpr UINT GHND = GMEM_MOVEABLE | GMEM_ZEROINIT;
 inline constexpr UINT GPTR = GMEM_FIXED | GMEM_ZEROINIT;
+
+// LocalAlloc flags.
+inline constexpr UINT LMEM_FIXED = 0x0000;
+inline constexpr UINT LMEM_ZEROINIT = 0x0040;
+inline constexpr UINT LPTR = LMEM_FIXED | LMEM_ZEROINIT;
 
 // Code pages of MultiByteToWideChar / WideCharToMultiByte. This system's
 // ANSI code page is UTF-8.
@@ -146,6 +155,16 @@ BOOL WINAPI GlobalUnlock(HGLOBAL memory);
 HGLOBAL WINAPI GlobalFree(HGLOBAL memory);
 SIZE_T WINAPI GlobalSize(HGLOBAL memory);
 
+// Local memory: fixed blocks only, from the same table as global memory
+// (CommandLineToArgvW's result is freed with LocalFree).
+HLOCAL WINAPI LocalAlloc(UINT flags, SIZE_T bytes);
+HLOCAL WINAPI LocalFree(HLOCAL memory);
+
+// The process's command line, as Windows would have been handed it: the
+// program's arguments, each quoted so that CommandLineToArgvW gives it back.
+// Made once; the text lives as long as the process.
+LPWSTR WINAPI GetCommandLineW();
+
 DWORD WINAPI GetFullPathNameW(LPCWSTR fileName, DWORD bufferLength, LPWSTR buffer, LPWSTR* filePart);
 // The long form of a path: this system has no 8.3 short names, so an existing
 // path comes back as it is.
@@ -167,3 +186,15 @@ BOOL WINAPI GetVersionExW(LPOSVERSIONINFOW info);
 NTSTATUS WINAPI RtlGetVersion(OSVERSIONINFOW* info);
 
 }  // extern "C"
+
+namespace platform {
+
+// The Windows command line for these arguments: each one quoted where it
+// must be (spaces, tabs, quotes, or empty), with backslashes doubled before a
+// quote, so that CommandLineToArgvW splits it back into the same arguments.
+// The first, the program, is taken whole by its own rule: it is put in
+// quotes when it holds a space or a tab, and a quote cannot be written in it
+// (one is left out).
+std::u16string commandLineOf(const std::vector<std::u16string>& arguments);
+
+}  // namespace platform

@@ -1,6 +1,6 @@
 // shell32: the dropped-file list, item id lists, the shell's file data
-// object, format enumerators, ShellExecuteW (recorded) and the notification
-// area; and the library's export table.
+// object, format enumerators, ShellExecuteW (recorded), the notification
+// area and CommandLineToArgvW; and the library's export table.
 
 #include "platform/shell32/shell32.h"
 
@@ -97,6 +97,63 @@ platform::ShellOpener shellOpener;
 std::set<std::pair<HWND, UINT>> notifyIcons;
 
 std::string utf8(LPCWSTR text) { return platform::narrowPath(platform::wideView(text)); }
+
+bool isBlank(char16_t c) { return c == u' ' || c == u'\t'; }
+
+// CommandLineToArgvW's rules; an empty line gives no argument at all.
+std::vector<std::u16string> splitCommandLine(std::u16string_view line) {
+    std::vector<std::u16string> arguments;
+    if (line.empty()) return arguments;
+    // The program's path: quotes only group.
+    std::u16string program;
+    bool quoted = false;
+    std::size_t pos = 0;
+    for (; pos < line.size() && (quoted || !isBlank(line[pos])); ++pos) {
+        if (line[pos] == u'"')
+            quoted = !quoted;
+        else
+            program += line[pos];
+    }
+    arguments.push_back(std::move(program));
+
+    for (;;) {
+        while (pos < line.size() && isBlank(line[pos])) ++pos;
+        if (pos == line.size()) return arguments;
+        std::u16string argument;
+        quoted = false;
+        while (pos < line.size() && (quoted || !isBlank(line[pos]))) {
+            const char16_t c = line[pos];
+            if (c == u'\\') {
+                const std::size_t end = line.find_first_not_of(u'\\', pos);
+                const std::size_t run = (end == std::u16string_view::npos ? line.size() : end) - pos;
+                pos += run;
+                if (pos < line.size() && line[pos] == u'"') {
+                    // Pairs give one each; an odd one escapes the quote, an
+                    // even run leaves the quote to group.
+                    argument.append(run / 2, u'\\');
+                    if (run % 2 == 1) {
+                        argument += u'"';
+                        ++pos;
+                    }
+                } else {
+                    argument.append(run, u'\\');
+                }
+            } else if (c == u'"') {
+                if (quoted && pos + 1 < line.size() && line[pos + 1] == u'"') {
+                    argument += u'"';
+                    pos += 2;
+                } else {
+                    quoted = !quoted;
+                    ++pos;
+                }
+            } else {
+                argument += c;
+                ++pos;
+            }
+        }
+        arguments.push_back(std::move(argument));
+    }
+}
 
 }  // namespace
 
@@ -204,6 +261,34 @@ BOOL WINAPI Shell_NotifyIconW(DWORD message, PNOTIFYICONDATAW data) {
     }
 }
 
+LPWSTR* WINAPI CommandLineToArgvW(LPCWSTR commandLine, int* count) {
+    if (count == nullptr) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    std::vector<std::u16string> arguments = splitCommandLine(platform::wideView(commandLine));
+    if (arguments.empty()) {
+        WCHAR program[4096];
+        const DWORD length = GetModuleFileNameW(nullptr, program, 4096);
+        arguments.emplace_back(program, length < 4096 ? length : 0);
+    }
+    // One block: the pointers, a null one, then each text with its NUL.
+    const std::size_t table = (arguments.size() + 1) * sizeof(LPWSTR);
+    std::size_t bytes = table;
+    for (const std::u16string& argument : arguments) bytes += (argument.size() + 1) * sizeof(WCHAR);
+    auto* block = static_cast<BYTE*>(LocalAlloc(LPTR, bytes));
+    if (block == nullptr) return nullptr;
+    auto* pointers = reinterpret_cast<LPWSTR*>(block);
+    auto* text = reinterpret_cast<WCHAR*>(block + table);
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        pointers[i] = text;
+        text = std::copy(arguments[i].begin(), arguments[i].end(), text);
+        *text++ = 0;
+    }
+    *count = static_cast<int>(arguments.size());
+    return pointers;
+}
+
 }  // extern "C"
 
 namespace platform {
@@ -233,6 +318,7 @@ std::span<const Export> shell32Exports() {
         {"SHGetSpecialFolderLocation", exportAddress(SHGetSpecialFolderLocation)},
         {"ShellExecuteW", exportAddress(ShellExecuteW)},
         {"Shell_NotifyIconW", exportAddress(Shell_NotifyIconW)},
+        {"CommandLineToArgvW", exportAddress(CommandLineToArgvW)},
         // The file-data-object creator has no name, only its ordinal.
         {nullptr, exportAddress(SHCreateFileDataObject), kShellCreateFileDataObjectOrdinal},
     };

@@ -2,7 +2,8 @@
 // shell32 and shlwapi: the part of the Windows API that the toolkit calls,
 // declared by us. The dropped-file list, item id lists, the shell's file data
 // object (exported by ordinal 740 only), format enumerators, opening a
-// target, the notification area, and memory streams.
+// target, the notification area, splitting a command line, and memory
+// streams.
 
 #include <functional>
 #include <string>
@@ -98,6 +99,17 @@ HINSTANCE WINAPI ShellExecuteW(HWND owner, LPCWSTR verb, LPCWSTR file, LPCWSTR p
                                INT showCommand);
 
 BOOL WINAPI Shell_NotifyIconW(DWORD message, PNOTIFYICONDATAW data);
+
+// Splits a command line (GetCommandLineW's) into its arguments, by the
+// rules of the C run-time: blanks are spaces and tabs; quotes group, and a
+// doubled quote inside quotes is a quote; backslashes are plain characters
+// except before a quote, where each pair gives one and an odd one escapes
+// the quote. The first argument, the program, ends at the first blank
+// outside quotes, and its backslashes are always plain. An empty line gives
+// the program's own file name. The result is one LocalAlloc block: the
+// argument pointers (a null one after the last), then the texts; free it
+// with LocalFree. Null, with ERROR_INVALID_PARAMETER, without `count`.
+LPWSTR* WINAPI CommandLineToArgvW(LPCWSTR commandLine, int* count);
 
 // shlwapi: a stream over a copy of `initial` (which may be null).
 IStream* WINAPI SHCreateMemStream(const BYTE* initial, UINT size);

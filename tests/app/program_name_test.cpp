@@ -41,7 +41,7 @@ TEST(ProgramCopy, DropsThePathsItIsGiven) {
 
     setClockSource([] { return TimeOfDay{10, 0, 0}; });
     std::string status;
-    const int exitCode = testing::runProgramWith(runProgram, {[&](testing::ProgramScreen& screen) {
+    const int exitCode = testing::runProgramWith([] { return runProgram({}); }, {[&](testing::ProgramScreen& screen) {
                                                      if (!paths.empty()) {
                                                          const POINT at = driver::centerOf(screen.text->handle());
                                                          driver::dragEnter(platform::DragData{paths, ""}, at);

@@ -6,10 +6,13 @@
 // under a key that is not the default one.
 
 #include <filesystem>
+#include <map>
+#include <ostream>
 
 #include <gtest/gtest.h>
 
 #include "app/main_window.h"
+#include "app/open_with.h"
 #include "app/startup.h"
 #include "dispatch/result_line.h"
 #include "engine/app_key.h"
@@ -44,7 +47,10 @@ protected:
         EXPECT_EQ(driver::backend().messageBoxes().size(), messageBoxesBefore) << "no error box expected";
     }
 
-    int run(std::vector<testing::ProgramStep> steps) { return testing::runProgramWith(runProgram, std::move(steps)); }
+    // Runs the program as if started with `openedPaths` on its command line.
+    int run(std::vector<testing::ProgramStep> steps, std::vector<std::string> openedPaths = {}) {
+        return testing::runProgramWith([&] { return runProgram(std::move(openedPaths)); }, std::move(steps));
+    }
 
     // A 64 x 64 carrier of noise and a small secret, in the temporary folder.
     void makeFiles() {
@@ -68,7 +74,7 @@ protected:
 TEST_F(Program, ShowsTheDecipheredTextsCentredAndRunsUnderItsOwnFileName) {
     bool checked = false;
     EXPECT_EQ(run({[&](ProgramScreen& screen) {
-                  EXPECT_EQ(screen.frame->text(), "stegdrop - hide a file in a PNG image (Ver 1.0)");
+                  EXPECT_EQ(screen.frame->text(), "stegdrop - hide a file in a PNG image (Ver " STEGDROP_VERSION ")");
                   EXPECT_EQ(screen.homeLink->text(), "stegdrop.example  ");
                   EXPECT_EQ(screen.homeLink->mUrl, "https://stegdrop.example/");
                   EXPECT_EQ(screen.supportLink->text(), "support@stegdrop.example");
@@ -163,6 +169,101 @@ TEST_F(Program, DraggedTextIsAcceptedAndItsDropDoesNothing) {
               0);
 }
 
+// What a person sees after the program handled some paths: the result line,
+// every file of the folder with its bytes, and the error boxes' texts.
+struct Outcome {
+    std::string statusLine;
+    std::map<std::string, std::string> files;
+    std::vector<std::u16string> errorBoxes;
+    bool operator==(const Outcome&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Outcome& outcome) {
+    out << "status \"" << outcome.statusLine << "\", files:";
+    for (const auto& [name, bytes] : outcome.files) out << ' ' << name << " (" << bytes.size() << " bytes)";
+    return out << ", " << outcome.errorBoxes.size() << " error boxes";
+}
+
+// "Open with": started with paths, the program does exactly what one drop of
+// those paths on its text area does, once its window is on the screen. Each
+// case runs the program twice on the same files, first dropping the paths,
+// then started with them, and requires the same outcome.
+TEST_F(Program, StartedWithPathsItHandlesThemAsOneDropOnceTheWindowIsShown) {
+    makeFiles();
+    const std::string spaced = dir.write("Grüße und Küsse.txt", "bis bald");
+    const std::string third = dir.write("third.txt", "3");
+    Image image = testing::noiseImage(32, 32);
+    embedPayload(image, std::string(kPlainMarker) + "no separator" + std::string(kEndMarker));
+    const std::string odd = testing::savePng(std::move(image), dir / "odd.png");
+
+    struct Case {
+        const char* what;
+        std::vector<std::string> paths;
+        const char* writes;  // the file the job writes, or null
+    };
+    const Case cases[] = {
+        {"an image and a file", {secret, carrier}, "out-box.png"},
+        {"a name with blanks and accents", {carrier, spaced}, "out-box.png"},
+        {"one file that is no image", {spaced}, nullptr},
+        {"three files", {carrier, secret, third}, nullptr},
+        {"an image whose payload escapes as an error", {odd}, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto handle = [&](bool openWith) {
+            for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+                if (entry.path().filename().string().starts_with("out-")) std::filesystem::remove(entry.path());
+            const std::size_t boxesBefore = driver::backend().messageBoxes().size();
+            int reports = 0;
+            bool shownAtEveryReport = true;
+            setClockSource([&] {
+                ++reports;
+                const ProgramScreen screen = testing::findProgramScreen();
+                shownAtEveryReport =
+                    shownAtEveryReport && screen.frame != nullptr && IsWindowVisible(screen.frame->handle());
+                return TimeOfDay{9, 5, 7};
+            });
+            Outcome outcome;
+            EXPECT_EQ(run({[&](ProgramScreen& screen) {
+                               if (!openWith) dropOn(screen.text->handle(), c.paths);
+                           },
+                           // A second wait of the loop: nothing more happens.
+                           [&](ProgramScreen& screen) { outcome.statusLine = screen.statusLine(); }},
+                          openWith ? c.paths : std::vector<std::string>{}),
+                      0);
+            for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+                outcome.files[entry.path().filename().string()] = readFile(entry.path().string());
+            const auto& boxes = driver::backend().messageBoxes();
+            for (std::size_t i = boxesBefore; i < boxes.size(); ++i) outcome.errorBoxes.push_back(boxes[i].text);
+            EXPECT_TRUE(shownAtEveryReport);
+            EXPECT_LE(reports, 1) << "one drop, one result line";
+            return outcome;
+        };
+        const Outcome dropped = handle(false);
+        const Outcome opened = handle(true);
+        EXPECT_EQ(opened, dropped);
+        EXPECT_TRUE(!dropped.statusLine.empty() || !dropped.errorBoxes.empty()) << "every case has an outcome";
+        EXPECT_EQ(dropped.files.size(), 5u + (c.writes != nullptr ? 1 : 0));
+        if (c.writes != nullptr) {
+            EXPECT_TRUE(dropped.files.contains(c.writes));
+        }
+    }
+    messageBoxesBefore = driver::backend().messageBoxes().size();
+}
+
+// The command line is split as Windows splits it, and the program's own
+// name is not a path.
+TEST(OpenWith, PathsOnTheCommandLineAreItsArgumentsAfterTheProgram) {
+    driver::backend();
+    app();
+    EXPECT_EQ(pathsOnCommandLine(u"program"), std::vector<std::string>{});
+    EXPECT_EQ(pathsOnCommandLine(u"\"C:\\Program Files\\stegdrop\\x.exe\" C:\\a\\box.png \"C:\\My "
+                                 u"Files\\Grüße.txt\""),
+              (std::vector<std::string>{"C:\\a\\box.png", "C:\\My Files\\Grüße.txt"}));
+    EXPECT_EQ(pathsOnCommandLine(u"/usr/bin/x /home/ann/out-box.png"),
+              std::vector<std::string>{"/home/ann/out-box.png"});
+}
+
 TEST(ProtectedTextsApplied, ReplaceWhatTheWindowWasBuiltWithAndKeepTheLinksSizes) {
     driver::backend();
     app();  // binds the platform functions, as start-up does first
@@ -175,7 +276,7 @@ TEST(ProtectedTextsApplied, ReplaceWhatTheWindowWasBuiltWithAndKeepTheLinksSizes
     const LayoutRect homeBefore = window.homeLink->rectInParent();
 
     applyProtectedTexts(window);
-    EXPECT_EQ(window.frame->text(), "stegdrop - hide a file in a PNG image (Ver 1.0)");
+    EXPECT_EQ(window.frame->text(), "stegdrop - hide a file in a PNG image (Ver " STEGDROP_VERSION ")");
     EXPECT_EQ(window.homeLink->text(), "stegdrop.example  ");
     EXPECT_EQ(window.homeLink->mUrl, "https://stegdrop.example/");
     EXPECT_EQ(window.supportLink->text(), "support@stegdrop.example");

@@ -17,7 +17,7 @@ namespace driver = platform::headless;
 
 TEST(StartUpFailure, WindowThatCannotBeBuiltShowsTheErrorBoxAndGivesOne) {
     const std::size_t before = driver::backend().messageBoxes().size();
-    EXPECT_EQ(runProgram(), 1);
+    EXPECT_EQ(runProgram({}), 1);
     const auto& boxes = driver::backend().messageBoxes();
     ASSERT_EQ(boxes.size(), before + 1);
     EXPECT_EQ(boxes.back().owner, nullptr);
@@ -36,7 +36,7 @@ TEST_F(StartUpBinding, MissingLibraryEndsTheProgramWithOne) {
     EXPECT_EXIT(
         {
             platform::withholdLibrary("gdiplus");
-            runProgram();
+            runProgram({});
         },
         ::testing::ExitedWithCode(1), "could not load: gdiplus");
 }
@@ -45,7 +45,7 @@ TEST_F(StartUpBinding, MissingShellExecuteEndsTheProgramBeforeAnyWindow) {
     EXPECT_EXIT(
         {
             platform::withholdFunction("ShellExecuteW");
-            runProgram();
+            runProgram({});
         },
         ::testing::ExitedWithCode(1), "could not import: ShellExecuteW");
 }

@@ -15,7 +15,8 @@
 set -euo pipefail
 program=$1 probe=$2 tool=$3 shim=$4
 source "$(dirname "$0")/xvfb.sh"
-title="stegdrop - hide a file in a PNG image (Ver 1.0)"
+# The deciphered title carries the build's version, which the tool tells.
+title="stegdrop - hide a file in a PNG image (Ver $("$tool" --version | cut -d" " -f2))"
 
 # A carrier of noise, SIDE x SIDE pixels: make_carrier PATH SIDE
 make_carrier() {

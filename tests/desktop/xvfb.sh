@@ -19,22 +19,30 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 
 # Starts Xvfb at 1024 x 768 and exports DISPLAY. Xvfb picks a free display
 # number itself and writes it to the descriptor given by -displayfd: here a
-# file, polled until the number is there or Xvfb has ended.
+# file, polled until the number is there or Xvfb has ended. Two servers
+# started at the same moment (tests run in parallel) may pick the same
+# number, and the later one ends at once: then it is started again.
 start_xvfb() {
-  : >"$work/display"
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-  local xvfb=$!
-  started_pids+=("$xvfb")
-  local number=""
-  for _ in $(seq 200); do
-    # read succeeds only on a whole line: the number and its line break.
-    read -r number <"$work/display" && [[ -n "$number" ]] && break
+  local number xvfb
+  for _ in 1 2 3 4 5; do
+    : >"$work/display"
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+    xvfb=$!
+    started_pids+=("$xvfb")
     number=""
-    kill -0 "$xvfb" 2>/dev/null || break
-    sleep 0.05
+    for _ in $(seq 200); do
+      # read succeeds only on a whole line: the number and its line break.
+      read -r number <"$work/display" && [[ -n "$number" ]] && break
+      number=""
+      kill -0 "$xvfb" 2>/dev/null || break
+      sleep 0.05
+    done
+    if [[ -n "$number" ]] && kill -0 "$xvfb" 2>/dev/null; then
+      export DISPLAY=":$number"
+      return
+    fi
   done
-  [[ -n "$number" ]] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-  export DISPLAY=":$number"
+  fail "Xvfb did not start: $(cat "$work/xvfb.log")"
 }
 
 # Runs a check until it holds, for up to 5 s: painting follows input only when

@@ -158,7 +158,9 @@ TEST(KernelFiles, NamesThatAreNotUtf8RoundTrip) {
     stegdrop::testing::TempDir dir;
     const std::string folder = dir / "D\xE9p\xF4t";
     std::filesystem::create_directory(folder);
-    const std::string file = folder + "/s\xE9" "cret.txt";
+    const std::string file = folder +
+                             "/s\xE9"
+                             "cret.txt";
     stegdrop::writeFile(file, "12");
     const std::u16string wide = utf8ToUtf16(file);
     EXPECT_EQ(GetFileAttributesW(wide.c_str()) & FILE_ATTRIBUTE_DIRECTORY, 0u);
@@ -166,7 +168,9 @@ TEST(KernelFiles, NamesThatAreNotUtf8RoundTrip) {
     HANDLE find = FindFirstFileW(utf8ToUtf16(folder + "/*.txt").c_str(), &data);
     ASSERT_NE(find, INVALID_HANDLE_VALUE);
     FindClose(find);
-    EXPECT_EQ(utf16ToUtf8(data.cFileName), "s\xE9" "cret.txt");
+    EXPECT_EQ(utf16ToUtf8(data.cFileName),
+              "s\xE9"
+              "cret.txt");
     std::u16string full(4096, u'\0');
     const DWORD length = GetFullPathNameW(wide.c_str(), 4096, full.data(), nullptr);
     EXPECT_EQ(utf16ToUtf8(full.substr(0, length)), file);

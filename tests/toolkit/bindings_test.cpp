@@ -22,6 +22,7 @@ TEST(Bindings, EveryFunctionIsTheSystemsOwn) {
     EXPECT_EQ(toolkit::api::GetModuleHandleW, &::GetModuleHandleW);
     EXPECT_EQ(toolkit::api::GdipDisposeImage, &::GdipDisposeImage);
     EXPECT_EQ(toolkit::api::DispatchMessageW, &::DispatchMessageW);
+    EXPECT_EQ(toolkit::api::CommandLineToArgvW, &::CommandLineToArgvW);
     int bound = 0;
 #define TOOLKIT_COUNT(library, function) bound += toolkit::api::function != nullptr ? 1 : 0;
     TOOLKIT_BOUND_FUNCTIONS(TOOLKIT_COUNT)

@@ -7,9 +7,12 @@ instruction text area, as a file manager does (wine hands the drop to the
 window's OLE drop target), and requires the stego image to equal the Linux
 build's byte for byte; drags the stego image back and requires the hidden
 file to come back. It saves a picture of the window, closes it as a window
-manager would and requires the process to end with exit code 0.
+manager would and requires the process to end with exit code 0. Then it
+starts the program again with an image and a file as its arguments, as
+Explorer does for files dropped on its icon, and requires the same stego
+image and exit code 0 on closing.
 
-usage: wine_window_test.py PROGRAM_EXE WORK_DIR SCREENSHOT_PNG [X11_PROBE LINUX_STEGDROP]
+usage: wine_window_test.py PROGRAM_EXE VERSION WORK_DIR SCREENSHOT_PNG [X11_PROBE LINUX_STEGDROP]
 
 WINEPREFIX and the rest of wine's environment come from the caller.
 """
@@ -26,7 +29,7 @@ import zlib
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import x11_windows  # noqa: E402
 
-TITLE = "stegdrop - hide a file in a PNG image (Ver 1.0)"
+TITLE = "stegdrop - hide a file in a PNG image (Ver %s)"  # the build's version
 
 
 def wait_for(condition, seconds):
@@ -70,11 +73,11 @@ def drop_files(display, window, probe, files):
     return done.returncode == 0
 
 
-def check_drops(display, window, probe, linux_tool, work, check):
+def make_files(work, linux_tool):
+    """An image and a file to hide in files/, and the Linux build's stego image of them in linux/."""
     files = os.path.join(work, "files")
-    reveal = os.path.join(work, "reveal")
     linux = os.path.join(work, "linux")
-    for folder in (files, reveal, linux):
+    for folder in (files, linux):
         os.makedirs(folder)
     carrier, secret = os.path.join(files, "photo.png"), os.path.join(files, "Grüße.txt")
     write_carrier(carrier)
@@ -83,6 +86,13 @@ def check_drops(display, window, probe, linux_tool, work, check):
     shutil.copy(carrier, linux)
     shutil.copy(secret, linux)
     subprocess.run([linux_tool, "hide", "photo.png", "Grüße.txt"], cwd=linux, capture_output=True, check=True)
+    return files, linux, carrier, secret
+
+
+def check_drops(display, window, probe, linux_tool, work, check):
+    files, linux, carrier, secret = make_files(work, linux_tool)
+    reveal = os.path.join(work, "reveal")
+    os.makedirs(reveal)
 
     accepted = drop_files(display, window, probe, [carrier, secret])
     stego = os.path.join(files, "out-photo.png")
@@ -106,7 +116,7 @@ def check_drops(display, window, probe, linux_tool, work, check):
           "accepted: %s, files: %s" % (accepted, os.listdir(reveal)))
 
 
-def check_key_from_name(display, program, probe, linux_tool, work, check):
+def check_key_from_name(display, title, program, probe, linux_tool, work, check):
     """A copy, a hard link and a symbolic link named Hunter2.exe each hide
     under the key Hunter2: the name the program was started under, as
     GetModuleFileNameW gives it, not the name of the file a link points to."""
@@ -130,7 +140,7 @@ def check_key_from_name(display, program, probe, linux_tool, work, check):
         with tempfile.TemporaryFile() as out:
             process = subprocess.Popen(["wine", named], cwd=folder, stdin=subprocess.DEVNULL, stdout=out, stderr=out)
             try:
-                window = wait_for(lambda: next((w for w, t in display.shown_windows() if t == TITLE), None), 60)
+                window = wait_for(lambda: next((w for w, t in display.shown_windows() if t == title), None), 60)
                 if window is not None:
                     drop_files(display, window, probe, [carrier, secret])
                     wait_for(lambda: os.path.exists(os.path.join(folder, "out-photo.png")), 10)
@@ -147,11 +157,59 @@ def check_key_from_name(display, program, probe, linux_tool, work, check):
             answers.append(done.stdout.strip())
         check("a %s named Hunter2.exe hides under the key Hunter2" % kind,
               answers == ["Did you forget your key?", "Result: out-s.txt"], "the Linux tool answered %r" % answers)
+def windows_path(path):
+    """The path as Explorer hands it over: wine's drive Z: is the root."""
+    return "Z:" + os.path.abspath(path).replace("/", "\\")
+
+
+def find_window(display, process, title, seconds=60):
+    """The process's top-level window with that title, once shown; None when
+    the process ends first or the time runs out."""
+    def shown():
+        if process.poll() is not None:
+            return "ended"
+        return next((w for w, t in display.shown_windows() if t == title), None)
+    window = wait_for(shown, seconds)
+    return None if window == "ended" else window
+
+
+def close_and_check(display, window, process, check):
+    display.ask_to_close(window)
+    try:
+        code = process.wait(timeout=30)
+        check("closing the window ends the process with exit code 0", code == 0, "exit code %d" % code)
+    except subprocess.TimeoutExpired:
+        check("closing the window ends the process with exit code 0", False, "still running after 30 s")
+
+
+def check_open_with(copy, display, title, linux_tool, work, check):
+    """The program started with an image and a file: the stego image appears,
+    equal to the Linux build's, once the window is shown."""
+    files, linux, carrier, secret = make_files(work, linux_tool)
+    process = subprocess.Popen(["wine", copy, windows_path(secret), windows_path(carrier)], cwd=work,
+                               stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        window = find_window(display, process, title)
+        stego = os.path.join(files, "out-photo.png")
+        wait_for(lambda: os.path.exists(stego), 30)
+        same = False
+        if os.path.exists(stego):
+            with open(stego, "rb") as a, open(os.path.join(linux, "out-photo.png"), "rb") as b:
+                same = a.read() == b.read()
+        check("started with an image and a file, it writes the Linux build's stego image",
+              window is not None and same, "window: %s, files: %r" % (window, os.listdir(files)))
+        if window is not None:
+            close_and_check(display, window, process, check)
+    finally:
+        if process.poll() is None:
+            process.kill()
+            process.wait()
 
 
 def main():
-    program, work, screenshot = sys.argv[1:4]
-    probe, linux_tool = (sys.argv[4:6] + [None, None])[:2]
+    program, version, work, screenshot = sys.argv[1:5]
+    probe, linux_tool = (sys.argv[5:7] + [None, None])[:2]
+    title = TITLE % version
     work = os.path.abspath(work)
     shutil.rmtree(work, ignore_errors=True)
     os.makedirs(work)
@@ -169,13 +227,7 @@ def main():
     with tempfile.TemporaryFile() as out:
         process = subprocess.Popen(["wine", copy], cwd=work, stdin=subprocess.DEVNULL, stdout=out, stderr=out)
         try:
-            def our_window():
-                if process.poll() is not None:
-                    return "ended"
-                return next((w for w, t in display.shown_windows() if t == TITLE), None)
-            window = wait_for(our_window, 60)
-            if window == "ended":
-                window = None
+            window = find_window(display, process, title)
             shown = [t for _, t in display.shown_windows()]
             check("the window appears with the deciphered title", window is not None,
                   "windows shown: %r" % shown)
@@ -188,28 +240,30 @@ def main():
                 time.sleep(1.0)
                 display.save_png(window, screenshot)
                 check("a picture of the window is saved", os.path.getsize(screenshot) > 0)
-                display.ask_to_close(window)
-                try:
-                    code = process.wait(timeout=30)
-                    check("closing the window ends the process with exit code 0", code == 0, "exit code %d" % code)
-                except subprocess.TimeoutExpired:
-                    check("closing the window ends the process with exit code 0", False, "still running after 30 s")
+                close_and_check(display, window, process, check)
         finally:
             if process.poll() is None:
                 process.kill()
                 process.wait()
-            display.close()
         out.seek(0)
         printed = out.read().decode("utf-8", "replace").strip()
         if printed and not all(results):
             print("the program printed:\n" + printed)
 
     if probe and linux_tool:
-        display = x11_windows.Display(os.environ["DISPLAY"])
+        key_display = x11_windows.Display(os.environ["DISPLAY"])
         try:
-            check_key_from_name(display, os.path.abspath(program), probe, os.path.abspath(linux_tool), work, check)
+            check_key_from_name(key_display, title, os.path.abspath(program), probe, os.path.abspath(linux_tool),
+                                work, check)
         finally:
-            display.close()
+            key_display.close()
+    try:
+        if linux_tool:
+            check_open_with(copy, display, title, os.path.abspath(linux_tool), os.path.join(work, "open-with"), check)
+        else:
+            print("skip starting the program with files: no Linux build of the tool given")
+    finally:
+        display.close()
 
     passed = sum(results)
     print("wine window: %d passed, %d failed" % (passed, len(results) - passed))

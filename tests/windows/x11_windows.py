@@ -66,6 +66,16 @@ x11.XSendEvent.argtypes = [ctypes.c_void_p, Window, ctypes.c_int, ctypes.c_long,
 x11.XFlush.argtypes = [ctypes.c_void_p]
 x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
 
+# Windows come and go while a test looks at them (wine makes and destroys
+# windows of its own as a program starts): a request about a window that is
+# already gone fails, and the call says so by its result. Xlib's default
+# handler would end the whole test on such an error instead.
+ERROR_HANDLER = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)
+x11.XSetErrorHandler.restype = ctypes.c_void_p
+x11.XSetErrorHandler.argtypes = [ERROR_HANDLER]
+_ignore_errors = ERROR_HANDLER(lambda display, event: 0)
+x11.XSetErrorHandler(_ignore_errors)
+
 IS_VIEWABLE = 2
 Z_PIXMAP = 2
 CLIENT_MESSAGE = 33
@@ -107,6 +117,7 @@ class Display:
         return text
 
     def attributes(self, window):
+        """The window's attributes; all zero (not viewable) for a window that is gone."""
         attributes = XWindowAttributes()
         x11.XGetWindowAttributes(self.handle, window, ctypes.byref(attributes))
         return attributes
