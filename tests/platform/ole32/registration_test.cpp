@@ -7,8 +7,8 @@
 
 #include "platform/ole32/data_object.h"
 #include "platform/ole32/ole32.h"
-#include "tests/platform/ole_test_objects.h"
-#include "tests/platform/test_window.h"
+#include "tests/platform/ole32/test_objects.h"
+#include "tests/platform/ole32/test_window.h"
 
 namespace {
 

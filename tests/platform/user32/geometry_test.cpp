@@ -1,11 +1,11 @@
 // Geometry, show states and the WM_SIZE/WM_MOVE they cause; hit-testing and
 // mouse input as the driver delivers it; focus and capture.
 
-#include "tests/platform/core_test_support.h"
+#include "tests/platform/layer_test.h"
 
 #include "platform/display/input.h"
 
-namespace core_test {
+namespace layer_test {
 namespace {
 
 using namespace platform;
@@ -403,4 +403,4 @@ TEST_F(InputTest, TabMovesBetweenTabStopsInDialogNavigation) {
 }
 
 }  // namespace
-}  // namespace core_test
+}  // namespace layer_test
