@@ -53,7 +53,8 @@ void wStatusBar::onNcDestroy() {
 }
 
 void wStatusBar::setText(std::string_view text, int field) {
-    SendMessageW(mHwnd, SB_SETTEXTW, static_cast<WPARAM>(field), reinterpret_cast<LPARAM>(winstr::toWide(text).c_str()));
+    SendMessageW(mHwnd, SB_SETTEXTW, static_cast<WPARAM>(field),
+                 reinterpret_cast<LPARAM>(winstr::toWide(text).c_str()));
 }
 
 std::string wStatusBar::getText(int field) const {
