@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "platform/display/backend.h"
+#include "platform/comctl32/classes.h"
 #include "platform/comctl32/comctl32.h"
 #include "platform/user32/controls_common.h"
 

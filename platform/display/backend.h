@@ -96,6 +96,10 @@ public:
 
     // A modal message box; returns the button chosen (IDOK, IDYES...).
     virtual int messageBox(HWND owner, std::u16string_view text, std::u16string_view caption, UINT type) = 0;
+
+    // ShellExecuteW's "open" of a link or a file (UTF-8): a desktop opens it
+    // with its own opener. False when nothing could open it.
+    virtual bool openTarget(std::string_view target) = 0;
 };
 
 // The backend in use. On first use the first backend of the table that can

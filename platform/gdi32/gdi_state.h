@@ -81,6 +81,4 @@ LOGFONTW systemFont();
 HBRUSH sysColorBrush(int index);
 COLORREF sysColor(int index);
 
-void resetGdiObjects();
-
 }  // namespace platform

@@ -7,6 +7,7 @@
 
 #include "platform/display/backend.h"
 #include "platform/gdi32/gdi_state.h"
+#include "platform/reset.h"
 #include "platform/user32/user32.h"
 
 namespace platform {

@@ -73,6 +73,11 @@ int HeadlessBackend::messageBox(HWND owner, std::u16string_view text, std::u16st
     return mMessageBoxAnswer;
 }
 
+bool HeadlessBackend::openTarget(std::string_view target) {
+    mOpenedTargets.emplace_back(target);
+    return mOpenTargetAnswer;
+}
+
 void HeadlessBackend::reset() {
     mClock = 1000;
     mScript.clear();
@@ -80,6 +85,8 @@ void HeadlessBackend::reset() {
     mMessageBoxes.clear();
     mMessageBoxAnswer = IDOK;
     mCursor = nullptr;
+    mOpenedTargets.clear();
+    mOpenTargetAnswer = true;
 }
 
 }  // namespace platform::headless

@@ -68,6 +68,8 @@ public:
     void drawPixels(HWND window, POINT at, int width, int height, const DWORD* pixels) override;
     void setCursor(HCURSOR cursor) override { mCursor = cursor; }
     int messageBox(HWND owner, std::u16string_view text, std::u16string_view caption, UINT type) override;
+    // Opens nothing: notes the target and gives the answer set (true unless set).
+    bool openTarget(std::string_view target) override;
 
     // For the test driver.
     void advanceClock(DWORD milliseconds) { mClock += milliseconds; }
@@ -78,6 +80,8 @@ public:
     const std::vector<MessageBoxRecord>& messageBoxes() const { return mMessageBoxes; }
     void setMessageBoxAnswer(int answer) { mMessageBoxAnswer = answer; }
     HCURSOR cursor() const { return mCursor; }
+    const std::vector<std::string>& openedTargets() const { return mOpenedTargets; }
+    void setOpenTargetAnswer(bool answer) { mOpenTargetAnswer = answer; }
     void reset();
 
 private:
@@ -87,6 +91,8 @@ private:
     std::vector<MessageBoxRecord> mMessageBoxes;
     int mMessageBoxAnswer = IDOK;
     HCURSOR mCursor = nullptr;
+    std::vector<std::string> mOpenedTargets;
+    bool mOpenTargetAnswer = true;
 };
 
 }  // namespace platform::headless

@@ -13,6 +13,7 @@
 
 #include "platform/display/backend.h"
 #include "platform/display/input.h"
+#include "platform/reset.h"
 #include "platform/user32/window_state.h"
 #include "runtime/errors.h"
 

@@ -841,13 +841,3 @@ BOOL WINAPI DestroyIcon(HICON icon);
 HANDLE WINAPI CopyImage(HANDLE image, UINT type, int width, int height, UINT flags);
 
 }  // extern "C"
-
-// ---- Layer entry points (not part of the Windows API) --------------------------------------------
-
-namespace platform {
-
-// Registers the "RICHEDIT50W" window class; the library loader calls it when
-// "msftedit.dll" is loaded, as the real library registers it on load.
-void registerRichEditClass();
-
-}  // namespace platform

@@ -109,8 +109,6 @@ HWND captureWindow();
 void registerStaticClass();
 void registerEditClass();
 void registerComboBoxClass();
-// comctl32: registers "msctls_statusbar32".
-void registerStatusBarClass();
 
 // ---- Messages (messages.cpp) ------------------------------------------
 
@@ -136,11 +134,6 @@ inline constexpr UINT kWin32WndClassExSize = 48;
 inline constexpr UINT kWin32TrackMouseEventSize = 16;
 inline constexpr UINT kWin32MenuInfoSize = 28;
 inline constexpr UINT kWin32MenuItemInfoSize = 48;
-
-// ---- Resets for tests (headless driver) ----------------------------------------
-
-void resetWindowManager();
-void resetMessageQueue();
 
 // Handles of user objects (windows, icons, menus, accelerator tables) are
 // small distinct numbers, never reused within a run, so a stale handle stays

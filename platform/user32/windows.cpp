@@ -7,6 +7,7 @@
 #include <unordered_set>
 
 #include "platform/display/backend.h"
+#include "platform/reset.h"
 #include "platform/user32/window_state.h"
 
 namespace platform {

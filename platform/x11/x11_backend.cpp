@@ -146,7 +146,6 @@ X11Backend::X11Backend(Display* display)
     mFonts = std::make_unique<FontCache>(mDisplay, mScreen);
     mXdnd = std::make_unique<XdndTarget>(*this);
     if (pipe2(mWakePipe, O_NONBLOCK | O_CLOEXEC) != 0) mWakePipe[0] = mWakePipe[1] = -1;
-    installDesktopOpener();
 }
 
 X11Backend::~X11Backend() {

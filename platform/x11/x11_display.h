@@ -74,6 +74,8 @@ public:
     void drawPixels(HWND window, POINT at, int width, int height, const DWORD* pixels) override;
     void setCursor(HCURSOR cursor) override;
     int messageBox(HWND owner, std::u16string_view text, std::u16string_view caption, UINT type) override;
+    // Runs xdg-open (platform/x11/open_target.cpp).
+    bool openTarget(std::string_view target) override;
 
     // For the XDND target and the message box.
     Display* display() const { return mDisplay; }
@@ -158,9 +160,6 @@ private:
     POINT mPoint{};
     std::vector<std::string> mPaths;
 };
-
-// Runs the desktop's opener for ShellExecuteW (platform/x11/open_target.cpp).
-void installDesktopOpener();
 
 // A modal message box window (platform/x11/message_box.cpp).
 int runMessageBox(X11Backend& backend, HWND owner, std::u16string_view text, std::u16string_view caption, UINT type);

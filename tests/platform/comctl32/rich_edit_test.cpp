@@ -2,6 +2,8 @@
 
 #include "tests/platform/control_test.h"
 
+#include "platform/exports.h"
+
 namespace layer_test {
 namespace {
 

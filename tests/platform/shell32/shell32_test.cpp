@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "platform/headless/driver.h"
 #include "platform/kernel32/kernel32.h"
 #include "platform/modules.h"
 #include "platform/shell32/shell32.h"
@@ -12,6 +13,7 @@
 namespace {
 
 TEST(ShellExecute, OpenIsRecordedWithItsArguments) {
+    platform::headless::backend();  // opens nothing on the desktop
     platform::clearShellExecutions();
     HINSTANCE result = ShellExecuteW(nullptr, u"open", u"https://example.org/ü", nullptr, nullptr, 5);
     EXPECT_GT(reinterpret_cast<ULONG_PTR>(result), 32u) << "values above 32 mean success";
@@ -23,16 +25,17 @@ TEST(ShellExecute, OpenIsRecordedWithItsArguments) {
     EXPECT_EQ(calls[0].showCommand, 5);
 }
 
-TEST(ShellExecute, BackendOpenerDecidesTheResult) {
-    std::vector<std::string> opened;
-    platform::setShellOpener([&](const platform::ShellExecution& call) {
-        opened.push_back(call.file);
-        return call.file.starts_with("https:");
-    });
+TEST(ShellExecute, TheDisplayBackendOpensAndDecidesTheResult) {
+    auto& backend = platform::headless::backend();
+    backend.reset();
     EXPECT_GT(reinterpret_cast<ULONG_PTR>(ShellExecuteW(nullptr, u"open", u"https://a", nullptr, nullptr, 5)), 32u);
-    EXPECT_LE(reinterpret_cast<ULONG_PTR>(ShellExecuteW(nullptr, u"open", u"mailto:b", nullptr, nullptr, 5)), 32u);
-    platform::setShellOpener(nullptr);
-    EXPECT_EQ(opened, (std::vector<std::string>{"https://a", "mailto:b"}));
+    EXPECT_GT(reinterpret_cast<ULONG_PTR>(ShellExecuteW(nullptr, nullptr, u"/tmp/b.txt", nullptr, nullptr, 5)), 32u);
+    EXPECT_LE(reinterpret_cast<ULONG_PTR>(ShellExecuteW(nullptr, u"print", u"/tmp/b.txt", nullptr, nullptr, 5)), 32u)
+        << "only open has an association";
+    backend.setOpenTargetAnswer(false);
+    EXPECT_LE(reinterpret_cast<ULONG_PTR>(ShellExecuteW(nullptr, u"open", u"mailto:c", nullptr, nullptr, 5)), 32u);
+    EXPECT_EQ(backend.openedTargets(), (std::vector<std::string>{"https://a", "/tmp/b.txt", "mailto:c"}));
+    backend.reset();
 }
 
 TEST(ShellNotifyIcon, AddModifyDelete) {
