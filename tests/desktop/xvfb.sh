@@ -18,14 +18,17 @@ trap 'exit 1' TERM INT HUP
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
 # Starts Xvfb at 1024 x 768 and exports DISPLAY. Xvfb picks a free display
-# number itself and writes it to the descriptor given by -displayfd.
+# number itself and writes it to the descriptor given by -displayfd: here a
+# file, read once Xvfb has written it.
 start_xvfb() {
-  exec {fd}<> <(:)
-  Xvfb -displayfd "$fd" -screen 0 1024x768x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
+  : >"$work/display"
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$work/display" >"$work/xvfb.log" 2>&1 &
   started_pids+=($!)
   local number=""
   for _ in $(seq 100); do
-    read -r -t 0.1 -u "$fd" number && break
+    # The number is there once its line is whole.
+    if [[ $(wc -l <"$work/display") -ge 1 ]]; then number=$(head -n1 "$work/display"); break; fi
+    sleep 0.1
   done
   [[ -n "$number" ]] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
   export DISPLAY=":$number"
