@@ -199,6 +199,9 @@ LRESULT WINAPI DefWindowProcW(HWND window, UINT message, WPARAM wParam, LPARAM l
         return 1;
     case WM_NCACTIVATE:
         return TRUE;
+    case WM_NCPAINT:
+        paintNonClient(window);
+        return 0;
     case WM_GETDLGCODE:
         return 0;
     default:

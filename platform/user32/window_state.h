@@ -123,6 +123,11 @@ void forgetMouseTrackingFor(HWND window);
 HWND nextWindowToPaint();
 // Invalidates a window and all its descendants, erasing backgrounds.
 void invalidateTree(HWND window);
+// DefWindowProcW's WM_NCPAINT: a child's edge, in its parent's client area.
+void paintNonClient(HWND window);
+// WM_NCPAINT to the children with an edge that lie in `painted` (the
+// parent's client coordinates), which the parent has just painted over.
+void paintChildEdges(HWND parent, const RECT& painted);
 
 // ---- Structure sizes ------------------------------------------------------------
 

@@ -985,6 +985,13 @@ BOOL WINAPI SetWindowPos(HWND window, HWND insertAfter, int x, int y, int cx, in
         else if (resized)
             InvalidateRect(window, nullptr, TRUE);
     }
+    // A child shown, moved or resized paints its edge at its new place.
+    if (w->parent && nowVisible && !(pos.flags & SWP_NOREDRAW) &&
+        (moved || resized || !wasVisible || (pos.flags & SWP_FRAMECHANGED))) {
+        SendMessageW(window, WM_NCPAINT, 1, 0);
+        w = findWindow(window);
+        if (!w) return FALSE;
+    }
     if (!w->parent) {
         if (nowVisible != wasVisible) displayBackend().windowShown(window, nowVisible);
         displayBackend().windowMoved(window, w->rect);

@@ -673,46 +673,9 @@ void X11Backend::drawPixels(HWND window, POINT at, int width, int height, const 
     markDirty(*top, x0 + sx, y0 + sy, w, h);
 }
 
-// Edges around children, as Windows draws them outside their client areas:
-// a sunken 2-pixel edge (shadow and dark shadow above and left, highlight
-// and light below and right), a sunken 1-pixel one, or a single line.
-void X11Backend::drawEdges(HWND window, TopWindow& top) {
-    for (const EdgeBox& edge : edgesOf(window)) {
-        XRectangle area{static_cast<short>(toX(edge.clip.left)), static_cast<short>(toX(edge.clip.top)),
-                        static_cast<unsigned short>(std::max(0, toX(edge.clip.right) - toX(edge.clip.left))),
-                        static_cast<unsigned short>(std::max(0, toX(edge.clip.bottom) - toX(edge.clip.top)))};
-        XSetClipRectangles(mDisplay, mGc, 0, 0, &area, 1, Unsorted);
-        auto frame = [&](RECT r, COLORREF topLeft, COLORREF bottomRight) {
-            const int l = toX(r.left), t = toX(r.top), ri = toX(r.right), b = toX(r.bottom), one = std::max(1, toX(1));
-            XSetForeground(mDisplay, mGc, color(topLeft).pixel);
-            XFillRectangle(mDisplay, top.buffer, mGc, l, t, static_cast<unsigned>(ri - l), static_cast<unsigned>(one));
-            XFillRectangle(mDisplay, top.buffer, mGc, l, t, static_cast<unsigned>(one), static_cast<unsigned>(b - t));
-            XSetForeground(mDisplay, mGc, color(bottomRight).pixel);
-            XFillRectangle(mDisplay, top.buffer, mGc, l, b - one, static_cast<unsigned>(ri - l),
-                           static_cast<unsigned>(one));
-            XFillRectangle(mDisplay, top.buffer, mGc, ri - one, t, static_cast<unsigned>(one),
-                           static_cast<unsigned>(b - t));
-        };
-        const RECT& o = edge.outer;
-        if (o.right - o.left < 2 || o.bottom - o.top < 2) continue;
-        if (edge.kind == EdgeBox::Kind::sunken) {
-            frame(o, GetSysColor(COLOR_BTNSHADOW), GetSysColor(COLOR_BTNHIGHLIGHT));
-            frame(RECT{o.left + 1, o.top + 1, o.right - 1, o.bottom - 1}, GetSysColor(COLOR_3DDKSHADOW),
-                  GetSysColor(COLOR_3DLIGHT));
-        } else if (edge.kind == EdgeBox::Kind::staticEdge) {
-            frame(o, GetSysColor(COLOR_BTNSHADOW), GetSysColor(COLOR_BTNHIGHLIGHT));
-        } else {
-            frame(o, GetSysColor(COLOR_WINDOWFRAME), GetSysColor(COLOR_WINDOWFRAME));
-        }
-        markDirty(top, toX(o.left), toX(o.top), toX(o.right) - toX(o.left), toX(o.bottom) - toX(o.top));
-    }
-    XSetClipMask(mDisplay, mGc, 0);
-}
-
 void X11Backend::showPaintedBuffers() {
     for (auto& [window, top] : mWindows) {
         if (!top.mapped || !top.dirty) continue;
-        drawEdges(window, top);
         XSetClipMask(mDisplay, mGc, 0);
         XCopyArea(mDisplay, top.buffer, top.xid, mGc, top.dirtyArea.x, top.dirtyArea.y, top.dirtyArea.width,
                   top.dirtyArea.height, top.dirtyArea.x, top.dirtyArea.y);

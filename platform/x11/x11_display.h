@@ -90,7 +90,7 @@ public:
     ::Window xidOf(HWND window) const;
     // A point of an X window (in its pixels) on the layer's screen.
     POINT screenPointOf(HWND topLevel, int x, int y) const;
-    // Shows the painted buffers: edges drawn, changed parts copied.
+    // Shows the painted buffers: their changed parts copied to the windows.
     void showPaintedBuffers();
     // Shows part of a window's buffer again after an exposure.
     void showExposed(HWND window, const XRectangle& area);
@@ -108,7 +108,6 @@ private:
     // false when nothing of the window shows.
     TopWindow* prepare(HWND window, POINT& offset, RECT& clip);
     void markDirty(TopWindow& top, int x, int y, int width, int height);
-    void drawEdges(HWND window, TopWindow& top);
     Cursor cursorOf(HCURSOR cursor);
 
     Display* mDisplay;

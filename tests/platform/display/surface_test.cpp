@@ -14,7 +14,7 @@ class SurfaceTest : public LayerTest {};
 
 // Where a desktop backend draws each window inside its top-level window's
 // buffer: children at their offsets, clipped to every ancestor's client
-// area, nothing for a hidden one; and the edges drawn around children.
+// area, nothing for a hidden one.
 TEST_F(SurfaceTest, ChildrenPaintAtTheirOffsetClippedByTheirAncestors) {
     HWND top = frame(400, 300);
     ShowWindow(top, SW_SHOWNORMAL);
@@ -32,16 +32,8 @@ TEST_F(SurfaceTest, ChildrenPaintAtTheirOffsetClippedByTheirAncestors) {
     EXPECT_EQ(t.clip.right, 210);
     EXPECT_EQ(t.clip.bottom, 120);
 
-    const std::vector<EdgeBox> edges = edgesOf(top);
-    ASSERT_EQ(edges.size(), 1u);
-    EXPECT_EQ(edges[0].kind, EdgeBox::Kind::sunken);
-    EXPECT_EQ(edges[0].outer.left, 160);
-    EXPECT_EQ(edges[0].outer.bottom, 20 + 150);
-    EXPECT_EQ(edges[0].clip.right, 210);
-
     ShowWindow(panel, SW_HIDE);
     EXPECT_FALSE(paintTargetOf(inner).visible);
-    EXPECT_TRUE(edgesOf(top).empty());
 }
 
 }  // namespace
