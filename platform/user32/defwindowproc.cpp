@@ -202,6 +202,9 @@ LRESULT WINAPI DefWindowProcW(HWND window, UINT message, WPARAM wParam, LPARAM l
     case WM_NCPAINT:
         paintNonClient(window);
         return 0;
+    case WM_CANCELMODE:
+        if (GetCapture() == window) ReleaseCapture();
+        return 0;
     case WM_GETDLGCODE:
         return 0;
     default:

@@ -431,6 +431,10 @@ void X11Backend::createWindow(HWND window) {
     XSetWMHints(mDisplay, top.xid, &hints);
     if (HWND owner = reinterpret_cast<HWND>(GetWindowLongPtrW(window, GWLP_HWNDPARENT)))
         if (::Window ownerXid = xidOf(GetAncestor(owner, GA_ROOT))) XSetTransientForHint(mDisplay, top.xid, ownerXid);
+    // A window with a dialog frame (a message box) is a dialog to the desktop.
+    if (GetWindowLongW(window, GWL_EXSTYLE) & WS_EX_DLGMODALFRAME)
+        XChangeProperty(mDisplay, top.xid, mAtoms.netWmWindowType, XA_ATOM, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(&mAtoms.netWmWindowTypeDialog), 1);
 
     mXdnd->makeAware(top.xid);
     mByXid[top.xid] = window;
@@ -728,17 +732,6 @@ void X11Backend::setCursor(HCURSOR cursor) {
     if (shape == mCurrentCursor) return;
     mCurrentCursor = shape;
     if (mPointerWindow) XDefineCursor(mDisplay, mPointerWindow, mCurrentCursor);
-}
-
-int X11Backend::messageBox(HWND owner, std::u16string_view text, std::u16string_view caption, UINT type) {
-    return runMessageBox(*this, owner, text, caption, type);
-}
-
-void X11Backend::showExposed(HWND window, const XRectangle& area) {
-    auto it = mWindows.find(window);
-    if (it == mWindows.end()) return;
-    markDirty(it->second, area.x, area.y, area.width, area.height);
-    showPaintedBuffers();
 }
 
 }  // namespace platform::x11

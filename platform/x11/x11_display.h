@@ -1,6 +1,6 @@
 #pragma once
-// The X11 backend's own record, shared by its sources (the backend, XDND and
-// the message box). Not part of the layer's interface.
+// The X11 backend's own record, shared by its sources (the backend and XDND).
+// Not part of the layer's interface.
 //
 // Coordinates: the layer sees a 96-DPI screen; on a denser display (Xft.dpi
 // above 96) every length is multiplied by `scale` on the way to X and
@@ -73,11 +73,10 @@ public:
                   const COLORREF* backgroundColor) override;
     void drawPixels(HWND window, POINT at, int width, int height, const DWORD* pixels) override;
     void setCursor(HCURSOR cursor) override;
-    int messageBox(HWND owner, std::u16string_view text, std::u16string_view caption, UINT type) override;
     // Runs xdg-open (platform/x11/open_target.cpp).
     bool openTarget(std::string_view target) override;
 
-    // For the XDND target and the message box.
+    // For the XDND target.
     Display* display() const { return mDisplay; }
     int screen() const { return mScreen; }
     ::Window root() const { return mRoot; }
@@ -92,8 +91,6 @@ public:
     POINT screenPointOf(HWND topLevel, int x, int y) const;
     // Shows the painted buffers: their changed parts copied to the windows.
     void showPaintedBuffers();
-    // Shows part of a window's buffer again after an exposure.
-    void showExposed(HWND window, const XRectangle& area);
     XftColor color(COLORREF rgb);
 
 private:
@@ -159,8 +156,5 @@ private:
     POINT mPoint{};
     std::vector<std::string> mPaths;
 };
-
-// A modal message box window (platform/x11/message_box.cpp).
-int runMessageBox(X11Backend& backend, HWND owner, std::u16string_view text, std::u16string_view caption, UINT type);
 
 }  // namespace platform::x11

@@ -20,8 +20,8 @@ struct Fill {
                a.rect.bottom == b.rect.bottom && a.color == b.color;
     }
     friend std::ostream& operator<<(std::ostream& out, const Fill& f) {
-        return out << '(' << f.rect.left << ',' << f.rect.top << ',' << f.rect.right << ',' << f.rect.bottom
-                   << " #" << std::hex << f.color << std::dec << ')';
+        return out << '(' << f.rect.left << ',' << f.rect.top << ',' << f.rect.right << ',' << f.rect.bottom << " #"
+                   << std::hex << f.color << std::dec << ')';
     }
 };
 
@@ -75,10 +75,7 @@ const EdgeCase kEdges[] = {
     {"Border",
      WS_BORDER,
      0,
-     {{{20, 30, 120, 31}, frame},
-      {{20, 79, 120, 80}, frame},
-      {{20, 30, 21, 80}, frame},
-      {{119, 30, 120, 80}, frame}}},
+     {{{20, 30, 120, 31}, frame}, {{20, 79, 120, 80}, frame}, {{20, 30, 21, 80}, frame}, {{119, 30, 120, 80}, frame}}},
     {"None", 0, 0, {}},
 };
 
@@ -107,8 +104,8 @@ INSTANTIATE_TEST_SUITE_P(Kinds, EdgeTest, ::testing::ValuesIn(kEdges),
 TEST_F(LayerTest, AnEdgeMovesWithItsWindowAndGoesWhenItIsHidden) {
     HWND top = frame(400, 300);
     ShowWindow(top, SW_SHOWNORMAL);
-    HWND control = CreateWindowExW(WS_EX_STATICEDGE, kRecordingClass, u"", WS_CHILD | WS_VISIBLE, 20, 30, 100, 50,
-                                   top, nullptr, nullptr, nullptr);
+    HWND control = CreateWindowExW(WS_EX_STATICEDGE, kRecordingClass, u"", WS_CHILD | WS_VISIBLE, 20, 30, 100, 50, top,
+                                   nullptr, nullptr, nullptr);
     headless::pump();
 
     headless::backend().clearDrawings();
