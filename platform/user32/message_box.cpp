@@ -306,9 +306,9 @@ int WINAPI MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
     constexpr DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU;
     constexpr DWORD exStyle = WS_EX_DLGMODALFRAME | WS_EX_TOPMOST;
     const RECT place = placeBox(ownerRoot, box.layout.client, style, exStyle);
-    HWND window = CreateWindowExW(exStyle, kDialogClass, title.c_str(), style, place.left, place.top,
-                                  place.right - place.left, place.bottom - place.top, ownerRoot, nullptr, nullptr,
-                                  &box);
+    HWND window =
+        CreateWindowExW(exStyle, kDialogClass, title.c_str(), style, place.left, place.top, place.right - place.left,
+                        place.bottom - place.top, ownerRoot, nullptr, nullptr, &box);
     if (window) {
         ShowWindow(window, SW_SHOWNORMAL);
         UpdateWindow(window);

@@ -130,14 +130,10 @@ TEST_F(MessageBoxTest, ReturnChoosesTheDefaultButtonWhichTabAndTheArrowsMove) {
         int answer;
     };
     const Case cases[] = {
-        {MB_DEFBUTTON1, {}, IDYES},
-        {MB_DEFBUTTON2, {}, IDNO},
-        {MB_DEFBUTTON3, {}, IDCANCEL},
-        {MB_DEFBUTTON4, {}, IDYES},  // no fourth button: the first
-        {MB_DEFBUTTON2, {VK_TAB}, IDCANCEL},
-        {MB_DEFBUTTON3, {VK_RIGHT}, IDYES},  // round to the first
-        {MB_DEFBUTTON1, {VK_LEFT}, IDCANCEL},
-        {MB_DEFBUTTON1, {VK_DOWN, VK_DOWN, VK_UP}, IDNO},
+        {MB_DEFBUTTON1, {}, IDYES},           {MB_DEFBUTTON2, {}, IDNO},
+        {MB_DEFBUTTON3, {}, IDCANCEL},        {MB_DEFBUTTON4, {}, IDYES},          // no fourth button: the first
+        {MB_DEFBUTTON2, {VK_TAB}, IDCANCEL},  {MB_DEFBUTTON3, {VK_RIGHT}, IDYES},  // round to the first
+        {MB_DEFBUTTON1, {VK_LEFT}, IDCANCEL}, {MB_DEFBUTTON1, {VK_DOWN, VK_DOWN, VK_UP}, IDNO},
     };
     headless::backend().setMessageBoxAnswer(HeadlessBackend::kAnswerByScript);
     for (const Case& c : cases) {
@@ -165,7 +161,7 @@ TEST_F(MessageBoxTest, AClickChoosesTheButtonPressedAndReleasedOn) {
         return p;
     };
     headless::schedule([&] {
-        headless::pressLeft(buttonCentre(1));  // Yes
+        headless::pressLeft(buttonCentre(1));    // Yes
         headless::releaseLeft(buttonCentre(0));  // No: nothing chosen
     });
     headless::schedule([&] { headless::click(buttonCentre(0)); });
