@@ -108,6 +108,29 @@ std::vector<std::u16string> wrapLine(const std::u16string& line, int width, cons
     return out;
 }
 
+// The lines DrawTextW shows: one for DT_SINGLELINE, else one per line
+// break, each broken between words to fit `width` with DT_WORDBREAK.
+std::vector<std::u16string> layOutLines(std::u16string_view text, UINT format, int width, const LOGFONTW& font) {
+    std::vector<std::u16string> lines;
+    if (format & DT_SINGLELINE) {
+        std::u16string single;
+        for (char16_t c : text)
+            if (c != u'\r' && c != u'\n') single += c;
+        lines.push_back(single);
+    } else {
+        for (auto& line : splitLines(text)) {
+            if (format & DT_WORDBREAK) {
+                for (auto& piece : wrapLine(line, width, font)) lines.push_back(piece);
+            } else {
+                lines.push_back(line);
+            }
+        }
+    }
+    if (format & DT_EXPANDTABS)
+        for (auto& line : lines) line = expandTabs(line);
+    return lines;
+}
+
 bool hasEdge(const Window& w) { return (w.exStyle & (WS_EX_CLIENTEDGE | WS_EX_STATICEDGE)) || (w.style & WS_BORDER); }
 
 bool overlaps(const RECT& a, const RECT& b) { return !isEmpty(intersect(a, b)); }
@@ -331,23 +354,7 @@ int WINAPI DrawTextW(HDC dc, LPCWSTR text, int length, LPRECT rect, UINT format)
     const int lineHeight = backend.lineHeight(font);
     const int boxWidth = rect->right - rect->left;
 
-    std::vector<std::u16string> lines;
-    if (format & DT_SINGLELINE) {
-        std::u16string single;
-        for (char16_t c : shown)
-            if (c != u'\r' && c != u'\n') single += c;
-        lines.push_back(single);
-    } else {
-        for (auto& line : splitLines(shown)) {
-            if (format & DT_WORDBREAK) {
-                for (auto& piece : wrapLine(line, boxWidth, font)) lines.push_back(piece);
-            } else {
-                lines.push_back(line);
-            }
-        }
-    }
-    if (format & DT_EXPANDTABS)
-        for (auto& line : lines) line = expandTabs(line);
+    const std::vector<std::u16string> lines = layOutLines(shown, format, boxWidth, font);
 
     int widest = 0;
     std::vector<int> widths;

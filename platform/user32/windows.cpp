@@ -614,8 +614,7 @@ namespace {
 
 void sendDestroyTopDown(HWND window) {
     if (Window* w = findWindow(window)) w->destroying = true;
-    SendMessageW(window, WM_DESTROY, 0, 0);
-    Window* w = findWindow(window);
+    Window* w = sendAndFind(window, WM_DESTROY, 0, 0);
     if (!w) return;
     for (HWND child : std::vector<HWND>(w->children)) sendDestroyTopDown(child);
 }
@@ -624,8 +623,7 @@ void freeBottomUp(HWND window) {
     Window* w = findWindow(window);
     if (!w) return;
     for (HWND child : std::vector<HWND>(w->children)) freeBottomUp(child);
-    SendMessageW(window, WM_NCDESTROY, 0, 0);
-    w = findWindow(window);
+    w = sendAndFind(window, WM_NCDESTROY, 0, 0);
     if (!w) return;
     WindowManager& m = manager();
     if (w->parent) {
@@ -660,8 +658,7 @@ BOOL WINAPI DestroyWindow(HWND window) {
     // A visible window is hidden first, as ShowWindow(SW_HIDE) hides it; an
     // active top-level window hands the activation on while it is hidden.
     if (w->style & WS_VISIBLE) {
-        SendMessageW(window, WM_SHOWWINDOW, FALSE, 0);
-        if (!findWindow(window)) return TRUE;
+        if (!sendAndFind(window, WM_SHOWWINDOW, FALSE, 0)) return TRUE;
         SetWindowPos(window, nullptr, 0, 0, 0, 0,
                      SWP_HIDEWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
