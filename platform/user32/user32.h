@@ -335,6 +335,7 @@ inline constexpr UINT WM_GETFONT = 0x0031;
 inline constexpr UINT WM_WINDOWPOSCHANGING = 0x0046;
 inline constexpr UINT WM_WINDOWPOSCHANGED = 0x0047;
 inline constexpr UINT WM_NOTIFY = 0x004E;
+inline constexpr UINT WM_CONTEXTMENU = 0x007B;
 inline constexpr UINT WM_GETICON = 0x007F;
 inline constexpr UINT WM_SETICON = 0x0080;
 inline constexpr UINT WM_NCCREATE = 0x0081;
@@ -350,6 +351,13 @@ inline constexpr UINT WM_NCLBUTTONUP = 0x00A2;
 inline constexpr UINT WM_NCLBUTTONDBLCLK = 0x00A3;
 inline constexpr UINT WM_NCRBUTTONDOWN = 0x00A4;
 inline constexpr UINT WM_NCRBUTTONUP = 0x00A5;
+inline constexpr UINT WM_NCRBUTTONDBLCLK = 0x00A6;
+inline constexpr UINT WM_NCMBUTTONDOWN = 0x00A7;
+inline constexpr UINT WM_NCMBUTTONUP = 0x00A8;
+inline constexpr UINT WM_NCMBUTTONDBLCLK = 0x00A9;
+inline constexpr UINT WM_NCXBUTTONDOWN = 0x00AB;
+inline constexpr UINT WM_NCXBUTTONUP = 0x00AC;
+inline constexpr UINT WM_NCXBUTTONDBLCLK = 0x00AD;
 inline constexpr UINT WM_KEYFIRST = 0x0100;
 inline constexpr UINT WM_KEYDOWN = 0x0100;
 inline constexpr UINT WM_KEYUP = 0x0101;
@@ -601,6 +609,12 @@ inline const LPCWSTR IDC_SIZEALL = MAKEINTRESOURCEW(32646);
 inline const LPCWSTR IDC_NO = MAKEINTRESOURCEW(32648);
 inline const LPCWSTR IDC_HAND = MAKEINTRESOURCEW(32649);
 
+// Resource types.
+inline const LPCWSTR RT_CURSOR = MAKEINTRESOURCEW(1);
+inline const LPCWSTR RT_ICON = MAKEINTRESOURCEW(3);
+inline const LPCWSTR RT_GROUP_CURSOR = MAKEINTRESOURCEW(12);
+inline const LPCWSTR RT_GROUP_ICON = MAKEINTRESOURCEW(14);
+
 // ---- Message boxes ---------------------------------------------------------------------
 
 // The buttons (MB_TYPEMASK), the icon and the default button (MB_DEFMASK).
@@ -637,6 +651,23 @@ inline constexpr int IDCONTINUE = 11;
 inline constexpr int SB_HORZ = 0;
 inline constexpr int SB_VERT = 1;
 inline constexpr int SB_CTL = 2;
+// Scroll codes (WM_HSCROLL and WM_VSCROLL low word); LEFT and RIGHT are
+// the horizontal names of UP and DOWN.
+inline constexpr WORD SB_LINEUP = 0;
+inline constexpr WORD SB_LINELEFT = 0;
+inline constexpr WORD SB_LINEDOWN = 1;
+inline constexpr WORD SB_LINERIGHT = 1;
+inline constexpr WORD SB_PAGEUP = 2;
+inline constexpr WORD SB_PAGELEFT = 2;
+inline constexpr WORD SB_PAGEDOWN = 3;
+inline constexpr WORD SB_PAGERIGHT = 3;
+inline constexpr WORD SB_THUMBPOSITION = 4;
+inline constexpr WORD SB_THUMBTRACK = 5;
+inline constexpr WORD SB_TOP = 6;
+inline constexpr WORD SB_LEFT = 6;
+inline constexpr WORD SB_BOTTOM = 7;
+inline constexpr WORD SB_RIGHT = 7;
+inline constexpr WORD SB_ENDSCROLL = 8;
 inline constexpr UINT SIF_RANGE = 0x0001;
 inline constexpr UINT SIF_PAGE = 0x0002;
 inline constexpr UINT SIF_POS = 0x0004;
