@@ -165,67 +165,57 @@ LRESULT onGetRect(HWND window, const StatusData& data, WPARAM part, RECT* rect) 
     return TRUE;
 }
 
-LRESULT onPaint(HWND window) {
-    PAINTSTRUCT ps;
-    HDC dc = BeginPaint(window, &ps);
-    paint(window, dc);
-    EndPaint(window, &ps);
-    return 0;
-}
-
-LRESULT CALLBACK statusProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_NCCREATE) {
-        StatusData* data = attachControlData<StatusData>(window);
-        auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
-        if (create && create->lpszName && !IS_INTRESOURCE(create->lpszName)) data->texts[0] = create->lpszName;
-        return DefWindowProcW(window, message, wParam, lParam);
-    }
-    StatusData* data = controlData<StatusData>(window);
-    if (!data) return DefWindowProcW(window, message, wParam, lParam);
+LRESULT statusMessage(HWND window, StatusData& data, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-    case WM_NCDESTROY:
-        freeControlData<StatusData>(window);
-        return 0;
     case WM_CREATE:
     case WM_SIZE:
         place(window);
         return 0;
     case WM_SETFONT:
-        return onSetFont(window, *data, wParam, lParam);
+        return onSetFont(window, data, wParam, lParam);
     case WM_GETFONT:
-        return reinterpret_cast<LRESULT>(data->font);
+        return reinterpret_cast<LRESULT>(data.font);
     case WM_SETTEXT:
-        return onSetText(window, *data, lParam);
+        return onSetText(window, data, lParam);
     case WM_GETTEXT:
-        return copyText(data->texts[0], wParam, reinterpret_cast<WCHAR*>(lParam));
+        return copyText(data.texts[0], wParam, reinterpret_cast<WCHAR*>(lParam));
     case WM_GETTEXTLENGTH:
-        return static_cast<LRESULT>(data->texts[0].size());
+        return static_cast<LRESULT>(data.texts[0].size());
     case SB_SETPARTS:
-        return onSetParts(window, *data, wParam, reinterpret_cast<const int*>(lParam));
+        return onSetParts(window, data, wParam, reinterpret_cast<const int*>(lParam));
     case SB_GETPARTS:
-        return onGetParts(*data, wParam, reinterpret_cast<int*>(lParam));
+        return onGetParts(data, wParam, reinterpret_cast<int*>(lParam));
     case SB_SETTEXTW:
-        return onSetPartText(window, *data, wParam, reinterpret_cast<LPCWSTR>(lParam));
+        return onSetPartText(window, data, wParam, reinterpret_cast<LPCWSTR>(lParam));
     case SB_GETTEXTW:
-        return onGetPartText(*data, wParam, reinterpret_cast<WCHAR*>(lParam));
+        return onGetPartText(data, wParam, reinterpret_cast<WCHAR*>(lParam));
     case SB_GETTEXTLENGTHW:
-        return onGetPartText(*data, wParam, nullptr);
+        return onGetPartText(data, wParam, nullptr);
     case SB_SIMPLE:
-        data->simple = wParam != 0;
+        data.simple = wParam != 0;
         InvalidateRect(window, nullptr, TRUE);
         return 0;
     case SB_GETRECT:
-        return onGetRect(window, *data, wParam, reinterpret_cast<RECT*>(lParam));
+        return onGetRect(window, data, wParam, reinterpret_cast<RECT*>(lParam));
     case SB_SETMINHEIGHT:
-        data->minHeight = static_cast<int>(wParam);
+        data.minHeight = static_cast<int>(wParam);
         return 0;
     case WM_ERASEBKGND:
         return 1;  // the painting fills the background
     case WM_PAINT:
-        return onPaint(window);
+        return paintWith(window, [window](HDC dc) { paint(window, dc); });
     default:
         return DefWindowProcW(window, message, wParam, lParam);
     }
+}
+
+// The window text it is created with is its first part's.
+void takeCreationText(StatusData& data, const CREATESTRUCTW* create) {
+    if (create && create->lpszName && !IS_INTRESOURCE(create->lpszName)) data.texts[0] = create->lpszName;
+}
+
+LRESULT CALLBACK statusProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    return controlProcedure<StatusData>(window, message, wParam, lParam, statusMessage, takeCreationText);
 }
 
 }  // namespace

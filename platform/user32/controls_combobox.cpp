@@ -81,9 +81,7 @@ LRESULT onGetItemText(const ComboData& data, WPARAM index, WCHAR* out) {
 }
 
 // The field in the edit colours, with the selected item.
-LRESULT onPaint(HWND window) {
-    PAINTSTRUCT ps;
-    HDC dc = BeginPaint(window, &ps);
+void paint(HWND window, HDC dc) {
     RECT client;
     GetClientRect(window, &client);
     FillRect(dc, &client, controlColors(window, dc, WM_CTLCOLOREDIT));
@@ -94,56 +92,49 @@ LRESULT onPaint(HWND window) {
         const std::u16string& item = data->items[static_cast<std::size_t>(data->selection)];
         DrawTextW(dc, item.c_str(), static_cast<int>(item.size()), &box, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
     }
-    EndPaint(window, &ps);
-    return 0;
 }
 
-LRESULT CALLBACK comboProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_NCCREATE) {
-        attachControlData<ComboData>(window);
-        return DefWindowProcW(window, message, wParam, lParam);
-    }
-    ComboData* data = controlData<ComboData>(window);
-    if (!data) return DefWindowProcW(window, message, wParam, lParam);
+LRESULT comboMessage(HWND window, ComboData& data, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-    case WM_NCDESTROY:
-        freeControlData<ComboData>(window);
-        return 0;
     case WM_CREATE: {
         auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
-        data->listHeight = create ? create->cy : 0;
+        data.listHeight = create ? create->cy : 0;
         if (dropsDown(window)) fitHeight(window);
         return 0;
     }
     case WM_WINDOWPOSCHANGING:
-        return onWindowPosChanging(window, *data, reinterpret_cast<WINDOWPOS*>(lParam));
+        return onWindowPosChanging(window, data, reinterpret_cast<WINDOWPOS*>(lParam));
     case WM_SETFONT:
-        return onSetFont(window, *data, wParam, lParam);
+        return onSetFont(window, data, wParam, lParam);
     case WM_GETFONT:
-        return reinterpret_cast<LRESULT>(data->font);
+        return reinterpret_cast<LRESULT>(data.font);
     case CB_ADDSTRING:
-        return onAddString(*data, reinterpret_cast<LPCWSTR>(lParam));
+        return onAddString(data, reinterpret_cast<LPCWSTR>(lParam));
     case CB_GETCOUNT:
-        return static_cast<LRESULT>(data->items.size());
+        return static_cast<LRESULT>(data.items.size());
     case CB_RESETCONTENT:
-        data->items.clear();
-        data->selection = -1;
+        data.items.clear();
+        data.selection = -1;
         return 0;
     case CB_SETCURSEL:
-        return onSetSelection(window, *data, wParam);
+        return onSetSelection(window, data, wParam);
     case CB_GETCURSEL:
-        return data->selection;
+        return data.selection;
     case CB_GETLBTEXTLEN:
-        return validItem(*data, wParam) ? static_cast<LRESULT>(data->items[wParam].size()) : CB_ERR;
+        return validItem(data, wParam) ? static_cast<LRESULT>(data.items[wParam].size()) : CB_ERR;
     case CB_GETLBTEXT:
-        return onGetItemText(*data, wParam, reinterpret_cast<WCHAR*>(lParam));
+        return onGetItemText(data, wParam, reinterpret_cast<WCHAR*>(lParam));
     case WM_ERASEBKGND:
         return 1;  // the painting fills the background
     case WM_PAINT:
-        return onPaint(window);
+        return paintWith(window, [window](HDC dc) { paint(window, dc); });
     default:
         return DefWindowProcW(window, message, wParam, lParam);
     }
+}
+
+LRESULT CALLBACK comboProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    return controlProcedure<ComboData>(window, message, wParam, lParam, comboMessage);
 }
 
 }  // namespace

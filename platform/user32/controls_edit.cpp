@@ -51,7 +51,7 @@ void replaceSelection(HWND window, EditData& data, std::u16string_view insert) {
 }
 
 LRESULT CALLBACK plainEditProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    return editProcedure(window, message, wParam, lParam, false);
+    return controlProcedure<EditData>(window, message, wParam, lParam, editMessage);
 }
 
 }  // namespace
@@ -217,59 +217,43 @@ LRESULT onGetDialogCode(HWND window) {
     return code;
 }
 
-LRESULT onPaint(HWND window) {
-    PAINTSTRUCT ps;
-    HDC dc = BeginPaint(window, &ps);
-    paint(window, dc);
-    EndPaint(window, &ps);
-    return 0;
-}
-
 }  // namespace
 
-LRESULT editProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam, bool rich) {
-    if (message == WM_NCCREATE) {
-        attachControlData<EditData>(window)->rich = rich;
-        return DefWindowProcW(window, message, wParam, lParam);
-    }
-    EditData* data = controlData<EditData>(window);
-    if (!data) return DefWindowProcW(window, message, wParam, lParam);
+LRESULT editMessage(HWND window, EditData& data, UINT message, WPARAM wParam, LPARAM lParam) {
+    const bool rich = data.rich;
     switch (message) {
-    case WM_NCDESTROY:
-        freeControlData<EditData>(window);
-        return 0;
     case WM_SETTEXT:
-        return onSetText(window, *data, reinterpret_cast<LPCWSTR>(lParam));
+        return onSetText(window, data, reinterpret_cast<LPCWSTR>(lParam));
     case WM_SETFONT:
-        return onSetFont(window, *data, wParam, lParam);
+        return onSetFont(window, data, wParam, lParam);
     case WM_GETFONT:
-        return reinterpret_cast<LRESULT>(data->font);
+        return reinterpret_cast<LRESULT>(data.font);
     case EM_SETMARGINS:
-        return onSetMargins(window, *data, wParam, lParam);
+        return onSetMargins(window, data, wParam, lParam);
     case EM_GETMARGINS:
-        return MAKELONG(static_cast<WORD>(data->leftMargin), static_cast<WORD>(data->rightMargin));
+        return MAKELONG(static_cast<WORD>(data.leftMargin), static_cast<WORD>(data.rightMargin));
     case EM_SETMODIFY:
-        data->modified = wParam != 0;
+        data.modified = wParam != 0;
         return 0;
     case EM_GETMODIFY:
-        return data->modified ? TRUE : FALSE;
+        return data.modified ? TRUE : FALSE;
     case EM_SETREADONLY:
         return onSetReadOnly(window, wParam != 0);
     case EM_LIMITTEXT:
-        data->limit = wParam ? static_cast<UINT>(wParam) : 0x7FFFFFFE;
+        data.limit = wParam ? static_cast<UINT>(wParam) : 0x7FFFFFFE;
         return 0;
     case EM_SETSEL:
-        return onSetSelection(window, *data, wParam, lParam);
+        return onSetSelection(window, data, wParam, lParam);
     case EM_GETSEL:
-        return onGetSelection(*data, wParam, lParam);
+        return onGetSelection(data, wParam, lParam);
     case EM_REPLACESEL:
-        return onReplaceSelection(window, *data, reinterpret_cast<LPCWSTR>(lParam));
+        return onReplaceSelection(window, data, reinterpret_cast<LPCWSTR>(lParam));
     case EM_GETLINECOUNT:
         return onGetLineCount(window);
     case WM_CHAR:
-        return onChar(window, *data, static_cast<WCHAR>(wParam));
+        return onChar(window, data, static_cast<WCHAR>(wParam));
     case WM_KEYDOWN:
-        return onKeyDown(window, *data, wParam);
+        return onKeyDown(window, data, wParam);
     case WM_LBUTTONDOWN:
         SetFocus(window);
         return 0;
@@ -284,7 +268,7 @@ LRESULT editProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam, b
     case WM_ERASEBKGND:
         return 1;  // the painting fills the background
     case WM_PAINT:
-        return onPaint(window);
+        return paintWith(window, [window](HDC dc) { paint(window, dc); });
     default:
         return DefWindowProcW(window, message, wParam, lParam);
     }

@@ -9,6 +9,7 @@
 #include "platform/display/backend.h"
 #include "platform/reset.h"
 #include "platform/user32/window_state.h"
+#include "runtime/ascii.h"
 
 namespace platform {
 namespace {
@@ -30,14 +31,8 @@ WindowManager& manager() {
     return instance;
 }
 
-char16_t lowerAscii(char16_t c) { return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c; }
-
-bool sameClassName(std::u16string_view a, std::u16string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (lowerAscii(a[i]) != lowerAscii(b[i])) return false;
-    return true;
-}
+// Class names are compared without regard to the case of ASCII letters.
+bool sameClassName(std::u16string_view a, std::u16string_view b) { return stegdrop::equalIgnoringAsciiCase(a, b); }
 
 void ensureDesktop() {
     WindowManager& m = manager();

@@ -13,6 +13,7 @@
 // changed are copied to the window when the message loop waits.
 
 #include <chrono>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -143,6 +144,7 @@ private:
     void drop(HWND window, const XClientMessageEvent& event);
     void leave();
     bool fetchPaths(HWND window, Time time);
+    void sendToSource(::Window source, Atom type, std::initializer_list<long> fields);
     void sendStatus(::Window target, bool accept);
     void sendFinished(::Window target, bool accepted);
 

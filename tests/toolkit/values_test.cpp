@@ -19,7 +19,8 @@ struct Promised {
     long long value;
     long long promised;
 };
-#define PROMISED(name, value) Promised{#name, static_cast<long long>(name), value}
+#define PROMISED(name, value) \
+    Promised { #name, static_cast < long long>(name), value }
 
 TEST(ToolkitValues, EventNumbersFlagsAndSentinels) {
     const Promised values[] = {
