@@ -17,13 +17,13 @@ protected:
         LayerTest::SetUp();
         INITCOMMONCONTROLSEX init{sizeof init, ICC_BAR_CLASSES};
         ASSERT_TRUE(InitCommonControlsEx(&init));
-        top = frame(400, 300);
-        ShowWindow(top, SW_SHOWNORMAL);
+        mTop = frame(400, 300);
+        ShowWindow(mTop, SW_SHOWNORMAL);
     }
 
     HWND control(const char16_t* cls, const char16_t* text, DWORD style, RECT r, int id = 5) {
         HWND window = CreateWindowExW(0, cls, text, WS_CHILD | WS_VISIBLE | style, r.left, r.top, r.right - r.left,
-                                      r.bottom - r.top, top, reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id)),
+                                      r.bottom - r.top, mTop, reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id)),
                                       nullptr, nullptr);
         EXPECT_NE(window, nullptr);
         return window;
@@ -43,7 +43,7 @@ protected:
         return CreateFontIndirectW(&log);
     }
 
-    HWND top{};
+    HWND mTop{};
 };
 
 }  // namespace layer_test

@@ -14,11 +14,11 @@ TEST_F(ControlsTest, RichEditNotifiesOnlyWhatItsEventMaskAsks) {
     HWND rich = control(u"RICHEDIT50W", u"", ES_MULTILINE, {0, 0, 200, 100}, 4);
     journal().clear();
     SetWindowTextW(rich, u"one");
-    EXPECT_TRUE(entriesOf(top, WM_COMMAND).empty());
+    EXPECT_TRUE(entriesOf(mTop, WM_COMMAND).empty());
     EXPECT_EQ(SendMessageW(rich, EM_SETEVENTMASK, 0, ENM_CHANGE | ENM_UPDATE | ENM_REQUESTRESIZE), 0);
     SetWindowTextW(rich, u"two");
     std::vector<WORD> codes;
-    for (auto& r : entriesOf(top, WM_COMMAND)) codes.push_back(HIWORD(static_cast<DWORD_PTR>(r.wParam)));
+    for (auto& r : entriesOf(mTop, WM_COMMAND)) codes.push_back(HIWORD(static_cast<DWORD_PTR>(r.wParam)));
     EXPECT_EQ(codes, (std::vector<WORD>{EN_UPDATE, EN_CHANGE}));
 
     CHARFORMAT2W format{};

@@ -10,10 +10,10 @@ using namespace platform;
 TEST_F(ControlsTest, StatusBarPlacesItselfAlongTheBottomAndKeepsItsText) {
     HWND status = control(u"msctls_statusbar32", u"", 0, {0, 0, 0, 0});
     RECT client, bar;
-    GetClientRect(top, &client);
+    GetClientRect(mTop, &client);
     GetWindowRect(status, &bar);
     POINT topLeft{bar.left, bar.top};
-    ScreenToClient(top, &topLeft);
+    ScreenToClient(mTop, &topLeft);
     EXPECT_EQ(bar.right - bar.left, client.right);
     EXPECT_EQ(bar.bottom - bar.top, 22);  // a 9-point status font: 16 + 6
     EXPECT_EQ(topLeft.y, client.bottom - 22);
@@ -24,12 +24,12 @@ TEST_F(ControlsTest, StatusBarPlacesItselfAlongTheBottomAndKeepsItsText) {
     EXPECT_FALSE(SendMessageW(status, SB_SETTEXTW, 3, reinterpret_cast<LPARAM>(u"no such part")));
 
     // The parent grows; on WM_SIZE the bar follows it.
-    SetWindowPos(top, nullptr, 0, 0, 600, 500, SWP_NOMOVE | SWP_NOZORDER);
+    SetWindowPos(mTop, nullptr, 0, 0, 600, 500, SWP_NOMOVE | SWP_NOZORDER);
     SendMessageW(status, WM_SIZE, 0, 0);
-    GetClientRect(top, &client);
+    GetClientRect(mTop, &client);
     GetWindowRect(status, &bar);
     topLeft = POINT{bar.left, bar.top};
-    ScreenToClient(top, &topLeft);
+    ScreenToClient(mTop, &topLeft);
     EXPECT_EQ(bar.right - bar.left, client.right);
     EXPECT_EQ(topLeft.y, client.bottom - 22);
 

@@ -33,7 +33,7 @@ LRESULT CALLBACK innerSubclass(HWND w, UINT m, WPARAM wp, LPARAM lp, UINT_PTR id
 }
 
 TEST_F(ControlsTest, SubclassesChainNewestFirstDownToTheOriginalProcedure) {
-    HWND target = child(top, 1, {0, 0, 10, 10});
+    HWND target = child(mTop, 1, {0, 0, 10, 10});
     calls().clear();
     ASSERT_TRUE(SetWindowSubclass(target, innerSubclass, 1, 0));
     ASSERT_TRUE(SetWindowSubclass(target, outerSubclass, 2, 20));

@@ -15,21 +15,21 @@ namespace {
 
 class DataObjectTest : public ::testing::Test {
 protected:
-    void SetUp() override { data = platform::createFileDataObject({u"/a", u"/b"}); }
-    void TearDown() override { EXPECT_EQ(data->lpVtbl->Release(data), 0u); }
+    void SetUp() override { mData = platform::createFileDataObject({u"/a", u"/b"}); }
+    void TearDown() override { EXPECT_EQ(mData->lpVtbl->Release(mData), 0u); }
 
     static FORMATETC format(CLIPFORMAT cf, DWORD tymed = TYMED_HGLOBAL) {
         return FORMATETC{cf, nullptr, DVASPECT_CONTENT, -1, tymed};
     }
 
-    IDataObject* data = nullptr;
+    IDataObject* mData = nullptr;
 };
 
 TEST_F(DataObjectTest, EachGetDataHandsOutItsOwnCopy) {
     FORMATETC hdrop = format(CF_HDROP);
     STGMEDIUM first{}, second{};
-    ASSERT_EQ(data->lpVtbl->GetData(data, &hdrop, &first), S_OK);
-    ASSERT_EQ(data->lpVtbl->GetData(data, &hdrop, &second), S_OK);
+    ASSERT_EQ(mData->lpVtbl->GetData(mData, &hdrop, &first), S_OK);
+    ASSERT_EQ(mData->lpVtbl->GetData(mData, &hdrop, &second), S_OK);
     EXPECT_EQ(first.tymed, TYMED_HGLOBAL);
     EXPECT_EQ(first.pUnkForRelease, nullptr);
     EXPECT_NE(first.hGlobal, second.hGlobal);
@@ -44,13 +44,13 @@ TEST_F(DataObjectTest, RefusesWhatItDoesNotHold) {
     FORMATETC text = format(CF_UNICODETEXT);
     FORMATETC stream = format(CF_HDROP, TYMED_ISTREAM);
     FORMATETC hdrop = format(CF_HDROP);
-    EXPECT_EQ(data->lpVtbl->QueryGetData(data, &text), DV_E_FORMATETC);
-    EXPECT_EQ(data->lpVtbl->QueryGetData(data, &stream), DV_E_TYMED);
-    EXPECT_EQ(data->lpVtbl->QueryGetData(data, &hdrop), S_OK);
+    EXPECT_EQ(mData->lpVtbl->QueryGetData(mData, &text), DV_E_FORMATETC);
+    EXPECT_EQ(mData->lpVtbl->QueryGetData(mData, &stream), DV_E_TYMED);
+    EXPECT_EQ(mData->lpVtbl->QueryGetData(mData, &hdrop), S_OK);
     STGMEDIUM medium{};
-    EXPECT_EQ(data->lpVtbl->GetData(data, &text, &medium), DV_E_FORMATETC);
+    EXPECT_EQ(mData->lpVtbl->GetData(mData, &text, &medium), DV_E_FORMATETC);
     void* other = reinterpret_cast<void*>(1);
-    EXPECT_EQ(data->lpVtbl->QueryInterface(data, IID_IDropTarget, &other), E_NOINTERFACE);
+    EXPECT_EQ(mData->lpVtbl->QueryInterface(mData, IID_IDropTarget, &other), E_NOINTERFACE);
     EXPECT_EQ(other, nullptr);
 }
 
@@ -62,17 +62,17 @@ TEST_F(DataObjectTest, SetDataAddsTextAsTheCopyingConstructorDoes) {
     FORMATETC unicode = format(CF_UNICODETEXT);
     STGMEDIUM medium{TYMED_HGLOBAL, {}, nullptr};
     medium.hGlobal = memory;
-    ASSERT_EQ(data->lpVtbl->SetData(data, &unicode, &medium, TRUE), S_OK);
+    ASSERT_EQ(mData->lpVtbl->SetData(mData, &unicode, &medium, TRUE), S_OK);
     EXPECT_EQ(GlobalSize(memory), 0u) << "released with the medium";
 
     STGMEDIUM out{};
-    ASSERT_EQ(data->lpVtbl->GetData(data, &unicode, &out), S_OK);
+    ASSERT_EQ(mData->lpVtbl->GetData(mData, &unicode, &out), S_OK);
     EXPECT_EQ(std::u16string(static_cast<const char16_t*>(GlobalLock(out.hGlobal))), u"héllo");
     GlobalUnlock(out.hGlobal);
     ReleaseStgMedium(&out);
 
     IEnumFORMATETC* formats = nullptr;
-    ASSERT_EQ(data->lpVtbl->EnumFormatEtc(data, DATADIR_GET, &formats), S_OK);
+    ASSERT_EQ(mData->lpVtbl->EnumFormatEtc(mData, DATADIR_GET, &formats), S_OK);
     FORMATETC listed[4];
     ULONG fetched = 0;
     EXPECT_EQ(formats->lpVtbl->Next(formats, 4, listed, &fetched), S_FALSE);

@@ -25,16 +25,16 @@ protected:
         driver::reset();
         ASSERT_TRUE(SUCCEEDED(OleInitialize(nullptr)));
         testwindow::registerClass();
-        frame = CreateWindowExW(0, testwindow::kClass, u"Frame", WS_OVERLAPPEDWINDOW, 100, 100, 400, 300, nullptr,
-                                nullptr, nullptr, nullptr);
-        panel = makeChild(frame, {0, 0, 380, 240});
-        text = makeChild(panel, {10, 10, 200, 110});
-        other = makeChild(panel, {10, 130, 200, 230});
-        ShowWindow(frame, SW_SHOWNORMAL);
+        mFrame = CreateWindowExW(0, testwindow::kClass, u"Frame", WS_OVERLAPPEDWINDOW, 100, 100, 400, 300, nullptr,
+                                 nullptr, nullptr, nullptr);
+        mPanel = makeChild(mFrame, {0, 0, 380, 240});
+        mText = makeChild(mPanel, {10, 10, 200, 110});
+        mOther = makeChild(mPanel, {10, 130, 200, 230});
+        ShowWindow(mFrame, SW_SHOWNORMAL);
     }
     void TearDown() override {
         driver::dragLeave();
-        for (HWND window : {text, other, panel}) RevokeDragDrop(window);
+        for (HWND window : {mText, mOther, mPanel}) RevokeDragDrop(window);
         driver::reset();
         OleUninitialize();
     }
@@ -46,80 +46,80 @@ protected:
 
     static POINT offset(POINT point, LONG dx, LONG dy) { return POINT{point.x + dx, point.y + dy}; }
 
-    HWND frame = nullptr, panel = nullptr, text = nullptr, other = nullptr;
-    oletest::RecordingTarget textTarget, otherTarget;
+    HWND mFrame = nullptr, mPanel = nullptr, mText = nullptr, mOther = nullptr;
+    oletest::RecordingTarget mTextTarget, mOtherTarget;
 };
 
 TEST_F(OleDrag, DropReachesTheTargetWithThePathsInOrder) {
-    ASSERT_EQ(RegisterDragDrop(text, &textTarget), S_OK);
+    ASSERT_EQ(RegisterDragDrop(mText, &mTextTarget), S_OK);
     const std::vector<std::string> paths = {"/photos/carrier.png", "/docs/secret ü.txt", "/docs/third"};
-    const POINT at = driver::centerOf(text);
+    const POINT at = driver::centerOf(mText);
 
     EXPECT_EQ(driver::dragEnter({paths, ""}, at), DROPEFFECT_COPY);
     EXPECT_EQ(driver::dragOver(offset(at, 5, 3)), DROPEFFECT_COPY);
     EXPECT_EQ(driver::drop(offset(at, 5, 3)), DROPEFFECT_COPY);
 
-    EXPECT_EQ(textTarget.calls, (Calls{"DragEnter", "DragOver", "Drop"}));
-    EXPECT_EQ(textTarget.droppedFiles, paths);
-    EXPECT_EQ(textTarget.enterData, textTarget.dropData) << "one data object for the whole drag";
-    ASSERT_EQ(textTarget.points.size(), 3u);
-    EXPECT_EQ(textTarget.points[0].x, at.x) << "screen coordinates";
-    EXPECT_EQ(textTarget.points[2].y, at.y + 3);
-    EXPECT_EQ(textTarget.references, 2u) << "only the registration's reference is left";
+    EXPECT_EQ(mTextTarget.calls, (Calls{"DragEnter", "DragOver", "Drop"}));
+    EXPECT_EQ(mTextTarget.droppedFiles, paths);
+    EXPECT_EQ(mTextTarget.enterData, mTextTarget.dropData) << "one data object for the whole drag";
+    ASSERT_EQ(mTextTarget.points.size(), 3u);
+    EXPECT_EQ(mTextTarget.points[0].x, at.x) << "screen coordinates";
+    EXPECT_EQ(mTextTarget.points[2].y, at.y + 3);
+    EXPECT_EQ(mTextTarget.references, 2u) << "only the registration's reference is left";
 }
 
 TEST_F(OleDrag, TargetOfAnAncestorTakesDragsOverItsChildren) {
-    ASSERT_EQ(RegisterDragDrop(panel, &textTarget), S_OK);
-    EXPECT_EQ(driver::dragEnter({{"/a.png"}, ""}, driver::centerOf(text)), DROPEFFECT_COPY);
-    EXPECT_EQ(driver::drop(driver::centerOf(other)), DROPEFFECT_COPY);
-    EXPECT_EQ(textTarget.calls, (Calls{"DragEnter", "Drop"}));
+    ASSERT_EQ(RegisterDragDrop(mPanel, &mTextTarget), S_OK);
+    EXPECT_EQ(driver::dragEnter({{"/a.png"}, ""}, driver::centerOf(mText)), DROPEFFECT_COPY);
+    EXPECT_EQ(driver::drop(driver::centerOf(mOther)), DROPEFFECT_COPY);
+    EXPECT_EQ(mTextTarget.calls, (Calls{"DragEnter", "Drop"}));
 }
 
 TEST_F(OleDrag, MovingBetweenTargetsLeavesOneAndEntersTheNext) {
-    ASSERT_EQ(RegisterDragDrop(text, &textTarget), S_OK);
-    ASSERT_EQ(RegisterDragDrop(other, &otherTarget), S_OK);
-    driver::dragEnter({{"/a.png"}, ""}, driver::centerOf(text));
-    EXPECT_EQ(driver::dragOver(driver::centerOf(other)), DROPEFFECT_COPY);
+    ASSERT_EQ(RegisterDragDrop(mText, &mTextTarget), S_OK);
+    ASSERT_EQ(RegisterDragDrop(mOther, &mOtherTarget), S_OK);
+    driver::dragEnter({{"/a.png"}, ""}, driver::centerOf(mText));
+    EXPECT_EQ(driver::dragOver(driver::centerOf(mOther)), DROPEFFECT_COPY);
     RECT panelRect;
-    GetWindowRect(panel, &panelRect);
+    GetWindowRect(mPanel, &panelRect);
     const POINT bare{panelRect.right - 5, panelRect.top + 5};  // panel, no target
     EXPECT_EQ(driver::dragOver(bare), DROPEFFECT_NONE);
     EXPECT_EQ(driver::drop(bare), DROPEFFECT_NONE);
 
-    EXPECT_EQ(textTarget.calls, (Calls{"DragEnter", "DragLeave"}));
-    EXPECT_EQ(otherTarget.calls, (Calls{"DragEnter", "DragLeave"}));
-    EXPECT_EQ(textTarget.references, 2u);
-    EXPECT_EQ(otherTarget.references, 2u);
+    EXPECT_EQ(mTextTarget.calls, (Calls{"DragEnter", "DragLeave"}));
+    EXPECT_EQ(mOtherTarget.calls, (Calls{"DragEnter", "DragLeave"}));
+    EXPECT_EQ(mTextTarget.references, 2u);
+    EXPECT_EQ(mOtherTarget.references, 2u);
 }
 
 TEST_F(OleDrag, RefusedDragNeverReachesDrop) {
-    textTarget.answer = DROPEFFECT_NONE;
-    ASSERT_EQ(RegisterDragDrop(text, &textTarget), S_OK);
-    EXPECT_EQ(driver::dragEnter({{"/a.png"}, ""}, driver::centerOf(text)), DROPEFFECT_NONE);
-    EXPECT_EQ(driver::drop(driver::centerOf(text)), DROPEFFECT_NONE);
-    EXPECT_EQ(textTarget.calls, (Calls{"DragEnter", "DragLeave"}));
+    mTextTarget.answer = DROPEFFECT_NONE;
+    ASSERT_EQ(RegisterDragDrop(mText, &mTextTarget), S_OK);
+    EXPECT_EQ(driver::dragEnter({{"/a.png"}, ""}, driver::centerOf(mText)), DROPEFFECT_NONE);
+    EXPECT_EQ(driver::drop(driver::centerOf(mText)), DROPEFFECT_NONE);
+    EXPECT_EQ(mTextTarget.calls, (Calls{"DragEnter", "DragLeave"}));
 }
 
 TEST_F(OleDrag, TextDragOffersUnicodeTextAndNoFiles) {
-    ASSERT_EQ(RegisterDragDrop(text, &textTarget), S_OK);
-    driver::dragEnter({{}, "héllo wörld"}, driver::centerOf(text));
-    EXPECT_EQ(driver::drop(driver::centerOf(text)), DROPEFFECT_COPY);
-    EXPECT_TRUE(textTarget.droppedFiles.empty());
-    EXPECT_EQ(textTarget.droppedText, u"héllo wörld");
+    ASSERT_EQ(RegisterDragDrop(mText, &mTextTarget), S_OK);
+    driver::dragEnter({{}, "héllo wörld"}, driver::centerOf(mText));
+    EXPECT_EQ(driver::drop(driver::centerOf(mText)), DROPEFFECT_COPY);
+    EXPECT_TRUE(mTextTarget.droppedFiles.empty());
+    EXPECT_EQ(mTextTarget.droppedText, u"héllo wörld");
 }
 
 TEST_F(OleDrag, CancelledOrUnregisteredDragsCallNothingMore) {
-    ASSERT_EQ(RegisterDragDrop(text, &textTarget), S_OK);
-    driver::dragEnter({{"/a.png"}, ""}, driver::centerOf(text));
+    ASSERT_EQ(RegisterDragDrop(mText, &mTextTarget), S_OK);
+    driver::dragEnter({{"/a.png"}, ""}, driver::centerOf(mText));
     driver::dragLeave();
-    EXPECT_EQ(textTarget.calls, (Calls{"DragEnter", "DragLeave"}));
-    EXPECT_EQ(driver::dragOver(driver::centerOf(text)), DROPEFFECT_NONE) << "no drag in progress";
+    EXPECT_EQ(mTextTarget.calls, (Calls{"DragEnter", "DragLeave"}));
+    EXPECT_EQ(driver::dragOver(driver::centerOf(mText)), DROPEFFECT_NONE) << "no drag in progress";
 
-    ASSERT_EQ(RevokeDragDrop(text), S_OK);
-    EXPECT_EQ(driver::dragEnter({{"/a.png"}, ""}, driver::centerOf(text)), DROPEFFECT_NONE);
-    EXPECT_EQ(driver::drop(driver::centerOf(text)), DROPEFFECT_NONE);
-    EXPECT_EQ(textTarget.calls.size(), 2u);
-    EXPECT_EQ(textTarget.references, 1u);
+    ASSERT_EQ(RevokeDragDrop(mText), S_OK);
+    EXPECT_EQ(driver::dragEnter({{"/a.png"}, ""}, driver::centerOf(mText)), DROPEFFECT_NONE);
+    EXPECT_EQ(driver::drop(driver::centerOf(mText)), DROPEFFECT_NONE);
+    EXPECT_EQ(mTextTarget.calls.size(), 2u);
+    EXPECT_EQ(mTextTarget.references, 1u);
 }
 
 }  // namespace

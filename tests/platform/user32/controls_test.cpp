@@ -10,14 +10,14 @@ using namespace platform;
 TEST_F(ControlsTest, StaticAsksItsParentForColoursWhenItPaints) {
     HWND label = control(u"Static", u"Go home:", SS_RIGHT, {10, 10, 200, 40});
     HBRUSH brush = CreateSolidBrush(RGB(1, 2, 3));
-    answer(top, WM_CTLCOLORSTATIC, [label, brush](HWND, UINT, WPARAM wp, LPARAM lp) {
+    answer(mTop, WM_CTLCOLORSTATIC, [label, brush](HWND, UINT, WPARAM wp, LPARAM lp) {
         EXPECT_EQ(reinterpret_cast<HWND>(lp), label);
         SetTextColor(reinterpret_cast<HDC>(wp), RGB(255, 0, 0));
         SetBkColor(reinterpret_cast<HDC>(wp), RGB(1, 2, 3));
         return reinterpret_cast<LRESULT>(brush);
     });
     headless::pump();
-    ASSERT_EQ(entriesOf(top, WM_CTLCOLORSTATIC).size(), 1u);
+    ASSERT_EQ(entriesOf(mTop, WM_CTLCOLORSTATIC).size(), 1u);
     auto texts = textDrawnOn(label);
     ASSERT_EQ(texts.size(), 1u);
     EXPECT_EQ(texts[0].text, u"Go home:");
@@ -32,7 +32,7 @@ TEST_F(ControlsTest, StaticAsksItsParentForColoursWhenItPaints) {
     // Every repaint asks again: a parent may change its colours at any time.
     SetWindowTextW(label, u"Changed");
     headless::pump();
-    EXPECT_EQ(entriesOf(top, WM_CTLCOLORSTATIC).size(), 2u);
+    EXPECT_EQ(entriesOf(mTop, WM_CTLCOLORSTATIC).size(), 2u);
 }
 
 TEST_F(ControlsTest, StaticWithoutAnAnswerUsesTheSystemColours) {
@@ -52,14 +52,14 @@ TEST_F(ControlsTest, StaticWithNotifyReportsClicksAndDoubleClicks) {
     POINT at = headless::centerOf(link);
     headless::doubleClick(at);
     headless::pump();
-    auto commands = entriesOf(top, WM_COMMAND);
+    auto commands = entriesOf(mTop, WM_COMMAND);
     ASSERT_EQ(commands.size(), 2u);
     EXPECT_EQ(commands[0].wParam, MAKEWPARAM(77, STN_CLICKED));
     EXPECT_EQ(reinterpret_cast<HWND>(commands[0].lParam), link);
     EXPECT_EQ(commands[1].wParam, MAKEWPARAM(77, STN_DBLCLK));
 
     // Without SS_NOTIFY the mouse goes through to the parent.
-    EXPECT_EQ(WindowFromPoint(headless::centerOf(plain)), top);
+    EXPECT_EQ(WindowFromPoint(headless::centerOf(plain)), mTop);
     EXPECT_EQ(WindowFromPoint(at), link);
 }
 
@@ -91,7 +91,7 @@ TEST_F(ControlsTest, ReadOnlyMultiLineEditKeepsItsTextMarginsAndModifiedFlag) {
     EXPECT_EQ(SendMessageW(edit, EM_GETMARGINS, 0, 0), MAKELONG(10, 10));
     journal().clear();
     SetWindowTextW(edit, u"\n  1. Prepare a png image\n\n");
-    EXPECT_TRUE(entriesOf(top, WM_COMMAND).empty());  // multi-line: no EN_CHANGE for the program's text
+    EXPECT_TRUE(entriesOf(mTop, WM_COMMAND).empty());  // multi-line: no EN_CHANGE for the program's text
     EXPECT_EQ(GetWindowTextLengthW(edit), 27);
     EXPECT_EQ(SendMessageW(edit, EM_GETLINECOUNT, 0, 0), 4);
 
@@ -112,7 +112,7 @@ TEST_F(ControlsTest, ReadOnlyMultiLineEditKeepsItsTextMarginsAndModifiedFlag) {
     SendMessageW(edit, EM_SETMODIFY, FALSE, 0);
     EXPECT_FALSE(SendMessageW(edit, EM_GETMODIFY, 0, 0));
     int changes = 0;
-    for (auto& r : entriesOf(top, WM_COMMAND)) changes += HIWORD(static_cast<DWORD_PTR>(r.wParam)) == EN_CHANGE;
+    for (auto& r : entriesOf(mTop, WM_COMMAND)) changes += HIWORD(static_cast<DWORD_PTR>(r.wParam)) == EN_CHANGE;
     EXPECT_EQ(changes, 2);
 
     // Caret keys and Delete.
@@ -130,7 +130,7 @@ TEST_F(ControlsTest, ReadOnlyMultiLineEditKeepsItsTextMarginsAndModifiedFlag) {
     SendMessageW(edit, EM_SETREADONLY, TRUE, 0);
     journal().clear();
     headless::pump();
-    EXPECT_EQ(entriesOf(top, WM_CTLCOLORSTATIC).size(), 1u);
+    EXPECT_EQ(entriesOf(mTop, WM_CTLCOLORSTATIC).size(), 1u);
 }
 
 }  // namespace
