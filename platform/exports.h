@@ -33,6 +33,9 @@ std::span<const Export> ole32Exports();
 std::span<const Export> shell32Exports();
 std::span<const Export> shlwapiExports();
 std::span<const Export> msfteditExports();
+// msftedit.dll exports nothing the toolkit calls: loading it registers the
+// "RICHEDIT50W" window class, as the real library does on load.
+void registerRichEditClass();
 std::span<const Export> gdiplusExports();
 
 }  // namespace platform

@@ -23,7 +23,6 @@ namespace platform {
 
 // Registers the rich edit window class; user32's side, run when msftedit
 // is first loaded.
-void registerRichEditClass();
 
 namespace {
 

@@ -26,12 +26,6 @@ FileStamp fromStat(const struct stat& info) {
 
 }  // namespace
 
-bool FileStamp::operator==(const FileStamp& other) const {
-    return device == other.device && inode == other.inode && size == other.size &&
-           modifiedSeconds == other.modifiedSeconds && modifiedNanoseconds == other.modifiedNanoseconds &&
-           changedSeconds == other.changedSeconds && changedNanoseconds == other.changedNanoseconds;
-}
-
 std::optional<FileStamp> stampOfOpenFile(int descriptor) {
     struct stat info {};
     if (fstat(descriptor, &info) != 0) return std::nullopt;

@@ -26,7 +26,11 @@ struct FileStamp {
     bool settled = false;
 
     // Same file, same size, same times.
-    bool operator==(const FileStamp& other) const;
+    bool operator==(const FileStamp& other) const {
+        return device == other.device && inode == other.inode && size == other.size &&
+               modifiedSeconds == other.modifiedSeconds && modifiedNanoseconds == other.modifiedNanoseconds &&
+               changedSeconds == other.changedSeconds && changedNanoseconds == other.changedNanoseconds;
+    }
 };
 
 inline constexpr std::int64_t kSettledAfterNanoseconds = 50'000'000;

@@ -43,12 +43,6 @@ std::optional<FileStamp> stampOfHandle(HANDLE handle) {
 
 }  // namespace
 
-bool FileStamp::operator==(const FileStamp& other) const {
-    return device == other.device && inode == other.inode && size == other.size &&
-           modifiedSeconds == other.modifiedSeconds && modifiedNanoseconds == other.modifiedNanoseconds &&
-           changedSeconds == other.changedSeconds && changedNanoseconds == other.changedNanoseconds;
-}
-
 std::optional<FileStamp> stampOfOpenFile(int descriptor) {
     HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(descriptor));
     if (handle == INVALID_HANDLE_VALUE) return std::nullopt;

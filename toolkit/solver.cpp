@@ -255,7 +255,7 @@ void Solver::substituteAll(Symbol symbol, const Row& row) {
             anyNegative = true;
         }
     }
-    mayHaveNegativeRow = anyNegative;  // every row was just looked at
+    mMayHaveNegativeRow = anyNegative;  // every row was just looked at
     objective.substitute(symbol, row);
     if (artificial) artificial->substitute(symbol, row);
 }
@@ -350,12 +350,12 @@ void Solver::dualOptimize() {
 
 void Solver::noteInfeasible(Symbol basic) {
     infeasibleRows.push_back(basic);
-    mayHaveNegativeRow = true;
+    mMayHaveNegativeRow = true;
 }
 
 // rows[basic] = row, keeping track of negative constants.
 void Solver::putRow(Symbol basic, Row row) {
-    if (!isExternal(basic) && row.constant < 0.0) mayHaveNegativeRow = true;
+    if (!isExternal(basic) && row.constant < 0.0) mMayHaveNegativeRow = true;
     rows.insertOrAssign(basic, std::move(row));
 }
 
@@ -405,7 +405,7 @@ void Solver::suggestValue(const Variable& variable, double value) {
     // With a delta of 0 the steps below change no constant; all they could do
     // is note rows that are negative already. When there are none, the walk
     // over every row is skipped: it is most of the cost of a layout pass.
-    if (delta == 0.0 && !mayHaveNegativeRow) {
+    if (delta == 0.0 && !mMayHaveNegativeRow) {
         dualOptimize();
         return;
     }

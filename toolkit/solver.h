@@ -243,7 +243,7 @@ private:
     // False only when no restricted row of `rows` has a negative constant.
     // A suggestion that changes nothing then has nothing to report, and
     // suggestValue can skip its walk over every row.
-    bool mayHaveNegativeRow = false;
+    bool mMayHaveNegativeRow = false;
 };
 
 }  // namespace solver

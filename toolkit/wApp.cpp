@@ -14,6 +14,10 @@ wApp* theApp = nullptr;
 namespace {
 using detail::theApp;
 
+// The common controls the toolkit registers at start-up.
+constexpr DWORD kCommonControls = ICC_LISTVIEW_CLASSES | ICC_BAR_CLASSES | ICC_DATE_CLASSES | ICC_COOL_CLASSES |
+                                  ICC_INTERNET_CLASSES | ICC_LINK_CLASS;
+
 template <typename Function>
 Function functionOf(FARPROC address) {
     return reinterpret_cast<Function>(reinterpret_cast<void (*)()>(address));
@@ -23,7 +27,7 @@ Function functionOf(FARPROC address) {
 // true version without a compatibility manifest), else GetVersionExW.
 double windowsVersion() {
     OSVERSIONINFOEXW info{};
-    info.dwOSVersionInfoSize = 276;
+    info.dwOSVersionInfoSize = sizeof(OSVERSIONINFOW);
     auto* plain = reinterpret_cast<OSVERSIONINFOW*>(&info);
     if (HMODULE ntdll = LoadLibraryW(u"ntdll.dll")) {
         auto rtlGetVersion = functionOf<NTSTATUS(WINAPI*)(OSVERSIONINFOW*)>(GetProcAddress(ntdll, "RtlGetVersion"));
@@ -45,7 +49,7 @@ bool usingTheme() {
     bool theme = false;
     if (auto dllGetVersion = functionOf<HRESULT(WINAPI*)(DLLVERSIONINFO*)>(GetProcAddress(comctl, "DllGetVersion"))) {
         DLLVERSIONINFO info{};
-        info.cbSize = 20;
+        info.cbSize = sizeof info;
         dllGetVersion(&info);
         theme = info.dwMajorVersion > 5;
     }
@@ -76,14 +80,13 @@ bool translateAccelerator(MSG& msg) {
 wApp& detail::createApp() {
     if (theApp != nullptr) return *theApp;
     ensurePlatformBound();
-    INITCOMMONCONTROLSEX controls{8, 0x8D05};
+    INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX), kCommonControls};
     InitCommonControlsEx(&controls);
     OleInitialize(nullptr);
 
     // Kept for the life of the process: windows may outlive any scope.
     auto* made = new wApp;
     made->mInstance = GetModuleHandleW(nullptr);
-    made->mMenuBaseTable.reserve(64);
     made->mPropagationSet.reserve(64);
     made->mWinVersion = windowsVersion();
     made->mUsingTheme = usingTheme();

@@ -4,9 +4,7 @@
 // window procedure can skip messages nobody listens to), holds the shared
 // GDI objects and a few facts about the system, and runs the message loop.
 
-#include <bitset>
 #include <memory>
-#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -25,14 +23,11 @@ struct wApp {
     HINSTANCE mInstance = nullptr;
     HandleMap<HWND, std::shared_ptr<wWindow>> mTopLevelWindowTable;
     HandleMap<HWND, std::shared_ptr<wWindow>> mWindowTable;
-    std::unordered_map<HMENU, void*> mMenuBaseTable;  // no menus in this program
     // Lazily made shared objects: 0 the default font, 26 the default cursor,
     // 32 the hand cursor of a hyperlink.
     std::vector<std::shared_ptr<wGdiObject>> mGDIStockSeq;
     std::unordered_set<UINT> mPropagationSet;
-    std::unique_ptr<std::bitset<65536>> mMenuIdSet = std::make_unique<std::bitset<65536>>();
     HandleMap<UINT, int> mMessageCountTable;
-    int mExitCode = 0;
     bool mAccelExists = false;
     int mDpi = 0;
     double mWinVersion = 0.0;  // major + minor / 10

@@ -2,11 +2,23 @@
 
 #include "toolkit/wControl.h"
 
+#include <functional>
+
 #include "toolkit/bindings.h"
 #include "toolkit/wTextCtrl.h"
 
 namespace toolkit {
 using namespace api;
+
+namespace {
+
+// The Tab character was used for navigation: no beep, no tab typed.
+void swallowTab(wEvent& event) {
+    if (event.mMsg == WM_CHAR && event.mWparam == u'\t') return;
+    event.skip();
+}
+
+}  // namespace
 
 void wControl::initControl(std::string_view nativeClass, wWindow& parent, int id, std::string_view label, int x, int y,
                            int width, int height, DWORD style, DWORD exStyle) {
@@ -17,39 +29,34 @@ void wControl::initControl(std::string_view nativeClass, wWindow& parent, int id
     mFocusable = true;
 
     connectSystem(*this, WM_KILLFOCUS, [](wEvent&) {});
-    connectSystem(*this, WM_SETFOCUS, [this](wEvent&) {
-        // The frame gives the focus back here when it is activated again.
-        rootOf(*this).mSaveFocus = weak_from_this();
-    });
+    connectSystem(*this, WM_SETFOCUS, std::bind_front(&wControl::saveFocus, this));
     connectSystem(*this, WM_MENUCOMMAND, [](wEvent&) {});
+    connectProtected(*this, WM_KEYDOWN, std::bind_front(&wControl::navigate, this));
+    for (const UINT message : {WM_CHAR, WM_SYSCHAR}) connectProtected(*this, message, swallowTab);
+}
 
-    // Tab and Shift+Tab move between focusable controls; arrows within a group.
-    connectProtected(*this, WM_KEYDOWN, [this](wEvent& event) {
-        const WPARAM key = event.mWparam;
-        const bool shift = (event.mKeyStatus[VK_SHIFT] & 0x80) != 0;
-        const HWND root = rootOf(*this).mHwnd;
-        HWND next = nullptr;
-        if (key == VK_TAB)
-            next = GetNextDlgTabItem(root, mHwnd, shift);
-        else if (key == VK_LEFT || key == VK_UP)
-            next = GetNextDlgGroupItem(root, mHwnd, TRUE);
-        else if (key == VK_RIGHT || key == VK_DOWN)
-            next = GetNextDlgGroupItem(root, mHwnd, FALSE);
-        const bool arrow = key != VK_TAB;
-        // Text controls keep their arrow keys for the caret.
-        if (next == nullptr || next == mHwnd || (arrow && dynamic_cast<wTextCtrl*>(this) != nullptr)) {
-            event.skip();
-            return;
-        }
-        SetFocus(next);
-    });
-    for (const UINT message : {WM_CHAR, WM_SYSCHAR}) {
-        connectProtected(*this, message, [](wEvent& event) {
-            // The Tab character was used for navigation: no beep, no tab typed.
-            if (event.mMsg == WM_CHAR && event.mWparam == u'\t') return;
-            event.skip();
-        });
+// The frame gives the focus back here when it is activated again.
+void wControl::saveFocus(wEvent&) { rootOf(*this).mSaveFocus = weak_from_this(); }
+
+// Tab and Shift+Tab move between focusable controls; arrows within a group.
+void wControl::navigate(wEvent& event) {
+    const WPARAM key = event.mWparam;
+    const bool shift = (event.mKeyStatus[VK_SHIFT] & 0x80) != 0;
+    const HWND root = rootOf(*this).mHwnd;
+    HWND next = nullptr;
+    if (key == VK_TAB)
+        next = GetNextDlgTabItem(root, mHwnd, shift);
+    else if (key == VK_LEFT || key == VK_UP)
+        next = GetNextDlgGroupItem(root, mHwnd, TRUE);
+    else if (key == VK_RIGHT || key == VK_DOWN)
+        next = GetNextDlgGroupItem(root, mHwnd, FALSE);
+    const bool arrow = key != VK_TAB;
+    // Text controls keep their arrow keys for the caret.
+    if (next == nullptr || next == mHwnd || (arrow && dynamic_cast<wTextCtrl*>(this) != nullptr)) {
+        event.skip();
+        return;
     }
+    SetFocus(next);
 }
 
 LayoutSize wControl::clientSize() const {

@@ -15,6 +15,10 @@ protected:
     wControl() = default;
     void initControl(std::string_view nativeClass, wWindow& parent, int id, std::string_view label, int x, int y,
                      int width, int height, DWORD style, DWORD exStyle);
+
+private:
+    void saveFocus(wEvent& event);
+    void navigate(wEvent& event);
 };
 
 // The height of a one-line control in `font`, measured on a hidden combo box.

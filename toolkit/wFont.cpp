@@ -13,7 +13,7 @@ using namespace api;
 
 LOGFONTW systemMessageFont() {
     NONCLIENTMETRICSW metrics{};
-    metrics.cbSize = 504;
+    metrics.cbSize = sizeof metrics;
     if (SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, 0, &metrics, 0)) return metrics.lfMessageFont;
     LOGFONTW font{};
     GetObjectW(GetStockObject(DEFAULT_GUI_FONT), sizeof font, &font);

@@ -2,6 +2,8 @@
 
 #include "toolkit/wFrame.h"
 
+#include <functional>
+
 #include "toolkit/bindings.h"
 #include "toolkit/wStatusBar.h"
 
@@ -20,40 +22,47 @@ void wFrame::initFrame(wWindow* owner, std::string_view title, int x, int y, int
     initWindow(nullptr, 0, title, x, y, width, height, style | WS_CLIPCHILDREN, exStyle,
                static_cast<wColor>(GetSysColor(COLOR_APPWORKSPACE)), wNoColor, className, owner, true);
 
-    // One child besides the bars fills the client area.
-    connectProtected(*this, wEventSize, [this](wEvent& event) {
-        wWindow* only = nullptr;
-        int count = 0;
-        for (wWindow* child : mChildren) {
-            if (child == mStatusBar || child == mToolBar || child == mRebar) continue;
-            only = child;
-            ++count;
-        }
-        if (count == 1) {
-            const LayoutSize client = clientSize();
-            only->setPositionSize(0, 0, client.width, client.height);
-        }
-        event.skip();
-    });
-    connectProtected(*this, WM_SETFOCUS, [this](wEvent& event) {
-        std::shared_ptr<wWindow> saved = mSaveFocus.lock();
-        wWindow* target = saved.get();
-        while (target != nullptr && (target->destroyed() || !IsWindow(target->mHwnd))) target = target->mParent;
-        if (target == nullptr || target == this) {
-            target = nullptr;
-            for (wWindow* child : mChildren)
-                if (child->mFocusable) {
-                    target = child;
-                    break;
-                }
-        }
-        if (target == nullptr) {
-            event.skip();
-            return;
-        }
-        SetFocus(target->mHwnd);
-    });
+    connectProtected(*this, wEventSize, std::bind_front(&wFrame::fillWithOnlyChild, this));
+    connectProtected(*this, WM_SETFOCUS, std::bind_front(&wFrame::restoreFocus, this));
+    // No menus in this program: menu help goes on to the default processing.
     connectProtected(*this, WM_MENUSELECT, [](wEvent& event) { event.skip(); });
+}
+
+// One child besides the status bar fills the client area.
+void wFrame::fillWithOnlyChild(wEvent& event) {
+    wWindow* only = nullptr;
+    int count = 0;
+    for (wWindow* child : mChildren) {
+        if (child == mStatusBar) continue;
+        only = child;
+        ++count;
+    }
+    if (count == 1) {
+        const LayoutSize client = clientSize();
+        only->setPositionSize(0, 0, client.width, client.height);
+    }
+    event.skip();
+}
+
+// The focus goes back to the control that had it (or the nearest ancestor
+// still there), else to the first control that takes it.
+void wFrame::restoreFocus(wEvent& event) {
+    std::shared_ptr<wWindow> saved = mSaveFocus.lock();
+    wWindow* target = saved.get();
+    while (target != nullptr && (target->destroyed() || !IsWindow(target->mHwnd))) target = target->mParent;
+    if (target == nullptr || target == this) {
+        target = nullptr;
+        for (wWindow* child : mChildren)
+            if (child->mFocusable) {
+                target = child;
+                break;
+            }
+    }
+    if (target == nullptr) {
+        event.skip();
+        return;
+    }
+    SetFocus(target->mHwnd);
 }
 
 void wFrame::setIcon(std::shared_ptr<wIcon> icon) {

@@ -16,22 +16,17 @@ public:
     // Sets the small icon.
     void setIcon(std::shared_ptr<wIcon> icon);
 
-    HMENU mMenuBar = nullptr;
     std::shared_ptr<wIcon> mIcon;
-    std::vector<HWND> mDisableList;
-    std::shared_ptr<wIcon> mTrayIcon;
-    std::string mTrayToolTip;
-    bool mTrayIconAdded = false;
-    wConnection mTrayConn;
-    wConnection mCreateConn;
-    int mRetCode = 0;
-    bool mIsModal = false;
 
 protected:
     wFrame() = default;
     void initFrame(wWindow* owner, std::string_view title, int x, int y, int width, int height, DWORD style,
                    DWORD exStyle, std::string_view className);
     LayoutSize defaultSize() const override { return {640, 480}; }
+
+private:
+    void fillWithOnlyChild(wEvent& event);
+    void restoreFocus(wEvent& event);
 };
 
 }  // namespace toolkit

@@ -13,11 +13,6 @@ using namespace api;
 
 namespace {
 
-constexpr WORD kGroupCursor = 12;  // RT_GROUP_CURSOR
-constexpr WORD kGroupIcon = 14;    // RT_GROUP_ICON
-constexpr WORD kCursorImage = 1;   // RT_CURSOR
-constexpr WORD kIconImage = 3;     // RT_ICON
-
 LPCWSTR resourceId(ULONG_PTR id) { return reinterpret_cast<LPCWSTR>(id); }
 
 // A module opened as a data file, freed when it goes.
@@ -94,7 +89,7 @@ std::shared_ptr<wIconImage> wIconImage::fromResource(const std::string& source, 
 
     const DataModule module{LoadLibraryExW(file.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE)};
     if (module.handle == nullptr) throw wIconImageError();
-    const LPCWSTR groupType = resourceId(isIcon ? kGroupIcon : kGroupCursor);
+    const LPCWSTR groupType = isIcon ? RT_GROUP_ICON : RT_GROUP_CURSOR;
 
     ResourceName group;
     if (index >= 0) {
@@ -116,8 +111,8 @@ std::shared_ptr<wIconImage> wIconImage::fromResource(const std::string& source, 
     const int imageId = LookupIconIdFromDirectoryEx(directory, isIcon, wantedWidth, wantedHeight, 0);
     if (imageId == 0) throw wIconImageError();
     DWORD size = 0;
-    const LPBYTE bits = resourceBytes(module.handle, resourceId(static_cast<ULONG_PTR>(imageId)),
-                                      resourceId(isIcon ? kIconImage : kCursorImage), &size);
+    const LPBYTE bits =
+        resourceBytes(module.handle, resourceId(static_cast<ULONG_PTR>(imageId)), isIcon ? RT_ICON : RT_CURSOR, &size);
     if (bits == nullptr) throw wIconImageError();
     const HICON handle = CreateIconFromResourceEx(bits, size, isIcon, 0x00030000, wantedWidth, wantedHeight, 0);
     if (handle == nullptr) throw wIconImageError();

@@ -2,6 +2,7 @@
 
 #include "toolkit/wStaticText.h"
 
+#include <functional>
 #include <string>
 
 #include "toolkit/bindings.h"
@@ -19,17 +20,22 @@ std::shared_ptr<wStaticText> wStaticText::create(wWindow& parent, int id, std::s
 
 void wStaticText::initStaticText(wWindow& parent, int id, std::string_view label, int x, int y, int width, int height,
                                  DWORD style, DWORD exStyle) {
-    initControl("Static", parent, id, label, x, y, width, height, style | 0x50000100, exStyle);
+    initControl("Static", parent, id, label, x, y, width, height, style | WS_CHILD | WS_VISIBLE | SS_NOTIFY, exStyle);
     mFocusable = false;
     mWatchedParent = &parent;
-    mParentCommandConn = connectSystem(parent, WM_COMMAND, [this](wEvent& event) {
-        if (reinterpret_cast<HWND>(event.mLparam) != mHwnd) return;
-        const WORD code = HIWORD(event.mWparam);
-        if (code == 0) raiseEvent(*this, wEventStaticClick, event.mWparam, event.mLparam);
-        if (code == 1) raiseEvent(*this, wEventStaticDoubleClick, event.mWparam, event.mLparam);
-    });
-    connectSystem(*this, WM_SIZE, [this](wEvent&) { InvalidateRect(mHwnd, nullptr, TRUE); });
+    mParentCommandConn = connectSystem(parent, WM_COMMAND, std::bind_front(&wStaticText::raiseClickEvents, this));
+    connectSystem(*this, WM_SIZE, std::bind_front(&wStaticText::repaintWhole, this));
 }
+
+void wStaticText::raiseClickEvents(wEvent& event) {
+    if (reinterpret_cast<HWND>(event.mLparam) != mHwnd) return;
+    const WORD code = HIWORD(event.mWparam);
+    if (code == STN_CLICKED) raiseEvent(*this, wEventStaticClick, event.mWparam, event.mLparam);
+    if (code == STN_DBLCLK) raiseEvent(*this, wEventStaticDoubleClick, event.mWparam, event.mLparam);
+}
+
+// A resized label lays its text out anew.
+void wStaticText::repaintWhole(wEvent&) { InvalidateRect(mHwnd, nullptr, TRUE); }
 
 void wStaticText::onNcDestroy() {
     if (mWatchedParent != nullptr) disconnectSystem(*mWatchedParent, mParentCommandConn);

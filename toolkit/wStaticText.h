@@ -24,6 +24,11 @@ protected:
     void onNcDestroy() override;
 
 private:
+    // The parent's WM_COMMAND: STN_CLICKED and STN_DBLCLK of this control as
+    // click events on it.
+    void raiseClickEvents(wEvent& event);
+    void repaintWhole(wEvent& event);
+
     wWindow* mWatchedParent = nullptr;
     wConnection mParentCommandConn;
 };

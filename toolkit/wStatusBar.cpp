@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <string>
 
 #include "toolkit/bindings.h"
@@ -14,29 +15,30 @@ using namespace api;
 
 std::shared_ptr<wStatusBar> wStatusBar::create(wWindow& parent, int id, DWORD style) {
     std::shared_ptr<wStatusBar> bar(new wStatusBar);
-    bar->initControl("msctls_statusbar32", parent, id, "", wDefault, wDefault, wDefault, wDefault, style | 0x50000000,
-                     0);
+    bar->initControl("msctls_statusbar32", parent, id, "", wDefault, wDefault, wDefault, wDefault,
+                     style | WS_CHILD | WS_VISIBLE, 0);
     wStatusBar& self = *bar;
-    self.mFiledNumbers = 1;
+    self.mFieldCount = 1;
     self.mWidths.fill(0);
     self.mWidths[0] = -1;
     self.mFocusable = false;
     parent.mStatusBar = &self;
     self.mWatchedParent = &parent;
-    self.mSizeConn = connectSystem(parent, WM_SIZE, [&self](wEvent&) {
-        SendMessageW(self.mHwnd, WM_SIZE, 0, 0);
-        // Right edges of the parts: pixels for widths >= 0; a negative width
-        // takes what is left (the last part to the right edge).
-        std::array<int, 256> edges{};
-        int right = 0;
-        for (int i = 0; i < self.mFiledNumbers; ++i) {
-            right += std::max(self.mWidths[i], 0);
-            edges[i] = self.mWidths[i] < 0 ? -1 : right;
-        }
-        SendMessageW(self.mHwnd, SB_SETPARTS, static_cast<WPARAM>(self.mFiledNumbers),
-                     reinterpret_cast<LPARAM>(edges.data()));
-    });
+    self.mSizeConn = connectSystem(parent, WM_SIZE, std::bind_front(&wStatusBar::followParent, &self));
     return bar;
+}
+
+void wStatusBar::followParent(wEvent&) {
+    SendMessageW(mHwnd, WM_SIZE, 0, 0);
+    // Right edges of the parts: pixels for widths >= 0; a negative width
+    // takes what is left (the last part to the right edge).
+    std::array<int, kMaxFields> edges{};
+    int right = 0;
+    for (int i = 0; i < mFieldCount; ++i) {
+        right += std::max(mWidths[i], 0);
+        edges[i] = mWidths[i] < 0 ? -1 : right;
+    }
+    SendMessageW(mHwnd, SB_SETPARTS, static_cast<WPARAM>(mFieldCount), reinterpret_cast<LPARAM>(edges.data()));
 }
 
 LayoutSize wStatusBar::defaultSize() const {

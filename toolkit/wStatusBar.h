@@ -15,9 +15,11 @@ public:
     void setText(std::string_view text, int field = 0);
     std::string getText(int field = 0) const;
 
-    int mFiledNumbers = 1;
-    std::array<int, 256> mWidths{};
-    int mHelpIndex = 0;
+    // The fields' widths: pixels, or a negative width for a share of what is
+    // left (the one field here reaches the right edge).
+    static constexpr int kMaxFields = 256;
+    int mFieldCount = 1;
+    std::array<int, kMaxFields> mWidths{};
     wConnection mSizeConn;
 
 protected:
@@ -26,6 +28,9 @@ protected:
     void onNcDestroy() override;
 
 private:
+    // On the parent's WM_SIZE: along its bottom edge, parts set anew.
+    void followParent(wEvent& event);
+
     wWindow* mWatchedParent = nullptr;
 };
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <string>
 
 #include "toolkit/bindings.h"
@@ -28,21 +29,23 @@ std::shared_ptr<wTextCtrl> wTextCtrl::create(wWindow& parent, int id, std::strin
     control->mRich = (exStyle & wExRichEdit) != 0 && richEditAvailable();
     exStyle &= ~wExRichEdit;
     if ((style & ES_MULTILINE) == 0) style |= ES_AUTOHSCROLL;
-    style |= 0x50010000;
+    style |= WS_CHILD | WS_VISIBLE | WS_TABSTOP;
     control->mStyle = style;
     control->initControl(control->mRich ? "RICHEDIT50W" : "Edit", parent, id, value, x, y, width, height, style,
                          exStyle);
     wTextCtrl& self = *control;
-    if (self.mRich) SendMessageW(self.mHwnd, 0x445 /* EM_SETEVENTMASK */, 0, 0x40003);
-    self.setBackgroundColor(0xFFFFFF);
+    if (self.mRich) SendMessageW(self.mHwnd, EM_SETEVENTMASK, 0, ENM_CHANGE | ENM_UPDATE | ENM_REQUESTRESIZE);
+    self.setBackgroundColor(RGB(255, 255, 255));
     self.mWatchedParent = &parent;
-    self.mCommandConn = connectSystem(parent, WM_COMMAND, [&self](wEvent& event) {
-        if (reinterpret_cast<HWND>(event.mLparam) != self.mHwnd || self.mDisableTextEvent) return;
-        const WORD code = HIWORD(event.mWparam);
-        if (code == 0x300) raiseEvent(self, wEventTextChange, event.mWparam, event.mLparam);  // EN_CHANGE
-        if (code == 0x400) raiseEvent(self, wEventTextUpdate, event.mWparam, event.mLparam);  // EN_UPDATE
-    });
+    self.mCommandConn = connectSystem(parent, WM_COMMAND, std::bind_front(&wTextCtrl::raiseTextEvents, &self));
     return control;
+}
+
+void wTextCtrl::raiseTextEvents(wEvent& event) {
+    if (reinterpret_cast<HWND>(event.mLparam) != mHwnd || mDisableTextEvent) return;
+    const WORD code = HIWORD(event.mWparam);
+    if (code == EN_CHANGE) raiseEvent(*this, wEventTextChange, event.mWparam, event.mLparam);
+    if (code == EN_UPDATE) raiseEvent(*this, wEventTextUpdate, event.mWparam, event.mLparam);
 }
 
 LayoutSize wTextCtrl::defaultSize() const {
@@ -57,7 +60,7 @@ void wTextCtrl::onNcDestroy() {
 
 bool wTextCtrl::onNotify(wEvent& event) {
     const auto* header = reinterpret_cast<const NMHDR*>(event.mLparam);
-    if (header == nullptr || header->code != 0x701 /* EN_REQUESTRESIZE */) return false;
+    if (header == nullptr || header->code != EN_REQUESTRESIZE) return false;
     const auto* request = reinterpret_cast<const REQRESIZE*>(event.mLparam);
     mBestSize = POINT{request->rc.right - request->rc.left, request->rc.bottom - request->rc.top};
     return true;
@@ -70,12 +73,13 @@ void wTextCtrl::setValue(std::string_view value) {
     // send it so the change arrives as for typed text.
     if (!mRich && (mStyle & ES_MULTILINE) != 0 && mParent != nullptr) {
         const WORD id = static_cast<WORD>(GetWindowLongW(mHwnd, GWL_ID));
-        SendMessageW(mParent->mHwnd, WM_COMMAND, MAKEWPARAM(id, 0x300), reinterpret_cast<LPARAM>(mHwnd));
+        SendMessageW(mParent->mHwnd, WM_COMMAND, MAKEWPARAM(id, EN_CHANGE), reinterpret_cast<LPARAM>(mHwnd));
     }
 }
 
 void wTextCtrl::setMargins(int left, int right) {
-    SendMessageW(mHwnd, EM_SETMARGINS, 0x0001 | 0x0002, MAKELPARAM(static_cast<WORD>(left), static_cast<WORD>(right)));
+    SendMessageW(mHwnd, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN,
+                 MAKELPARAM(static_cast<WORD>(left), static_cast<WORD>(right)));
 }
 
 void wTextCtrl::setFont(std::shared_ptr<wFont> font) {
@@ -84,8 +88,8 @@ void wTextCtrl::setFont(std::shared_ptr<wFont> font) {
     LOGFONTW logical{};
     GetObjectW(mFont->handle(), sizeof logical, &logical);
     CHARFORMAT2W format{};
-    format.cbSize = 116;
-    format.dwMask = 0xE840003F;
+    format.cbSize = sizeof format;
+    format.dwMask = CFM_EFFECTS | CFM_SIZE | CFM_FACE | CFM_CHARSET | CFM_WEIGHT;
     // Height in twips: points x 20; a font kept at the system's height has
     // its points from the pixel height.
     const double points = std::isnan(mFont->mPointSize) ? std::abs(logical.lfHeight) * 72.0 / dpi() : mFont->mPointSize;
@@ -94,8 +98,8 @@ void wTextCtrl::setFont(std::shared_ptr<wFont> font) {
     format.wWeight = static_cast<WORD>(logical.lfWeight);
     format.bPitchAndFamily = logical.lfPitchAndFamily;
     format.bCharSet = logical.lfCharSet;
-    if (mFont->mItalic) format.dwEffects |= 2;
-    if (mFont->mUnderline) format.dwEffects |= 4;
+    if (mFont->mItalic) format.dwEffects |= CFE_ITALIC;
+    if (mFont->mUnderline) format.dwEffects |= CFE_UNDERLINE;
     SendMessageW(mHwnd, EM_SETCHARFORMAT, 0, reinterpret_cast<LPARAM>(&format));
 }
 

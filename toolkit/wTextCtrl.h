@@ -31,6 +31,10 @@ protected:
     bool onNotify(wEvent& event) override;
 
 private:
+    // The parent's WM_COMMAND: EN_CHANGE and EN_UPDATE of this control as
+    // text events on it.
+    void raiseTextEvents(wEvent& event);
+
     DWORD mStyle = 0;
     wWindow* mWatchedParent = nullptr;
 };

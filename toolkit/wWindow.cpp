@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <string>
 
 #include "toolkit/bindings.h"
@@ -35,24 +36,25 @@ bool pointerOver(HWND hwnd) {
     return false;
 }
 
-// Scroll codes SB_LINEUP ... SB_ENDSCROLL as six event kinds.
+// Scroll codes SB_LINEUP ... SB_ENDSCROLL as six event kinds: line up
+// (left), line down (right), page up, page down, the thumb, and the rest
+// (top, bottom, end of scroll).
 int scrollKind(WORD code) {
     switch (code) {
-    case 0:
-        return 0;  // line up / left
-    case 1:
-        return 1;  // line down / right
-    case 2:
-        return 2;  // page up / left
-    case 3:
-        return 3;  // page down / right
-    case 4:
-    case 5:
-        return 4;  // thumb position / track
+    case SB_LINEUP:
+    case SB_LINEDOWN:
+    case SB_PAGEUP:
+    case SB_PAGEDOWN:
+        return code;
+    case SB_THUMBPOSITION:
+    case SB_THUMBTRACK:
+        return 4;
     default:
-        return 5;  // top, bottom, end of scroll
+        return 5;
     }
 }
+
+void skipEvent(wEvent& event) { event.skip(); }
 
 }  // namespace
 
@@ -129,7 +131,7 @@ void wWindow::initWindow(wWindow* parent, int id, std::string_view title, int x,
 
     const bool hiddenChild = (exStyle & wExHidden) != 0;
     const bool wantsDummyOwner = (exStyle & wExDummyOwner) != 0;
-    exStyle &= 0x0FFFFFFF;
+    exStyle &= ~wExToolkitFlags;
     HWND parentOrOwner = nullptr;
     if (parent != nullptr) {
         style |= WS_CHILD | WS_VISIBLE;
@@ -140,7 +142,7 @@ void wWindow::initWindow(wWindow* parent, int id, std::string_view title, int x,
         parentOrOwner = parent->mHwnd;
     } else {
         // Top-level windows start hidden; show() makes them visible.
-        style = (style & 0xEDFFFFFF) + WS_CLIPCHILDREN;
+        style = (style & ~WS_VISIBLE) | WS_CLIPCHILDREN;
         if (owner != nullptr) {
             parentOrOwner = owner->mHwnd;
         } else if (wantsDummyOwner) {
@@ -191,142 +193,173 @@ SIZE wWindow::windowSize() const {
 
 // ---- The toolkit's own connections --------------------------------------------------------
 
-void handleNcDestroy(wWindow& window) {
-    wApp& application = app();
-    if (window.mDummyParent != nullptr) DestroyWindow(window.mDummyParent);
-    if (window.mTipHwnd != nullptr) DestroyWindow(window.mTipHwnd);
-    window.mDummyParent = window.mTipHwnd = nullptr;
-    window.onNcDestroy();
-    // A registration left behind would point the system at a window that is gone.
-    if (window.mDropTarget) RevokeDragDrop(window.mHwnd);
-    window.mDropTarget.reset();
+void wWindow::makeToolkitConnections(bool ownClass) {
+    const auto handler = [this](void (wWindow::*member)(wEvent&)) { return wHandler(std::bind_front(member, this)); };
+    connectSystem(*this, WM_MOUSEMOVE, handler(&wWindow::handleMouseMove));
+    connectSystem(*this, WM_MOUSELEAVE, handler(&wWindow::handleMouseLeave));
+    connectSystem(*this, WM_SIZE, handler(&wWindow::handleSize));
+    connectSystem(*this, WM_DESTROY, handler(&wWindow::handleDestroy));
+    connectSystem(*this, WM_NCDESTROY, handler(&wWindow::handleNcDestroy));
+    connectSystem(*this, WM_GETMINMAXINFO, handler(&wWindow::handleMinMaxInfo));
+    if (ownClass) {
+        connectSystem(*this, WM_HSCROLL, handler(&wWindow::handleScroll));
+        connectSystem(*this, WM_VSCROLL, handler(&wWindow::handleScroll));
+    }
 
-    for (UINT msg : window.mSystemConnectionTable.clear()) countConnections(msg, -1);
-    for (UINT msg : window.mConnectionTable.clear()) countConnections(msg, -1);
-
-    // The hook still sees this WM_NCDESTROY; it no longer counts as a live one.
-    if (window.mHookProc) --application.mHookedWindows;
-    window.mDestroyed = true;
-    if (window.mParent != nullptr) std::erase(window.mParent->mChildren, &window);
-    window.mParent = nullptr;
-    // Last: these may hold the last references to the object.
-    application.mTopLevelWindowTable.erase(window.mHwnd);
-    application.mWindowTable.erase(window.mHwnd);
+    connectProtected(*this, WM_COMMAND, handler(&wWindow::handleCommand));
+    connectProtected(*this, WM_NOTIFY, handler(&wWindow::handleNotify));
+    connectProtected(*this, WM_CLOSE, handler(&wWindow::handleClose));
+    for (const UINT message : {WM_CTLCOLORBTN, WM_CTLCOLOREDIT, WM_CTLCOLORSTATIC, WM_CTLCOLORLISTBOX})
+        connectProtected(*this, message, handler(&wWindow::handleControlColor));
+    connectProtected(*this, WM_SETCURSOR, handler(&wWindow::handleSetCursor));
+    // No menus in this program: the menu messages go on to the default processing.
+    connectProtected(*this, WM_MENUCOMMAND, skipEvent);
+    connectProtected(*this, WM_MENURBUTTONUP, skipEvent);
 }
 
-void wWindow::makeToolkitConnections(bool ownClass) {
-    wWindow& self = *this;
-
-    connectSystem(self, WM_MOUSEMOVE, [&self](wEvent& event) {
-        if (event.mOrigin != self.mHwnd) return;
-        const bool captured = GetCapture() == self.mHwnd;
-        if (!self.mMouseInWindow) {
-            if (captured && !pointerOver(self.mHwnd)) return;
-            self.mMouseInWindow = true;
-            raiseEvent(self, wEventMouseEnter, event.mWparam, event.mLparam);
-            TRACKMOUSEEVENT track{sizeof(TRACKMOUSEEVENT), TME_LEAVE, self.mHwnd, HOVER_DEFAULT};
-            if (!self.destroyed()) TrackMouseEvent(&track);
-        } else if (captured && !pointerOver(self.mHwnd)) {
-            raiseEvent(self, WM_MOUSELEAVE, event.mWparam, event.mLparam);
-        }
-    });
-    connectSystem(self, WM_MOUSELEAVE, [&self](wEvent&) { self.mMouseInWindow = false; });
-    connectSystem(self, WM_SIZE, [&self](wEvent& event) {
-        switch (event.mWparam) {
-        case SIZE_MINIMIZED:
-            raiseEvent(self, wEventMinimize, event.mWparam, event.mLparam);
-            break;
-        case SIZE_MAXIMIZED:
-            raiseEvent(self, wEventMaximize, event.mWparam, event.mLparam);
-            if (!self.destroyed()) raiseEvent(self, wEventSize, event.mWparam, event.mLparam);
-            break;
-        case SIZE_RESTORED:
-            raiseEvent(self, wEventSize, event.mWparam, event.mLparam);
-            break;
-        default:
-            break;
-        }
-    });
-    connectSystem(self, WM_DESTROY, [&self](wEvent&) {
-        const HWND hwnd = self.mHwnd;
-        const bool topLevel = self.mParent == nullptr;
-        raiseEvent(self, wEventDestroy);
-        if (topLevel) PostMessageW(nullptr, wMsgLoopCheck, 0, reinterpret_cast<LPARAM>(hwnd));
-    });
-    connectSystem(self, WM_NCDESTROY, [&self](wEvent&) { handleNcDestroy(self); });
-    connectSystem(self, WM_GETMINMAXINFO, [&self](wEvent& event) {
-        auto* info = reinterpret_cast<MINMAXINFO*>(event.mLparam);
-        if (info == nullptr) return;
-        if (self.mMinSize.x != wDefault) info->ptMinTrackSize.x = self.mMinSize.x;
-        if (self.mMinSize.y != wDefault) info->ptMinTrackSize.y = self.mMinSize.y;
-        if (self.mMaxSize.x != wDefault) info->ptMaxTrackSize.x = self.mMaxSize.x;
-        if (self.mMaxSize.y != wDefault) info->ptMaxTrackSize.y = self.mMaxSize.y;
-    });
-    if (ownClass) {
-        for (const UINT bar : {WM_HSCROLL, WM_VSCROLL}) {
-            connectSystem(self, bar, [&self, bar](wEvent& event) {
-                const WORD code = LOWORD(event.mWparam);
-                const UINT number = wEventScrollFirst + (bar == WM_VSCROLL ? 6 : 0) + scrollKind(code);
-                auto scroll = makeEvent(self, number, event.mWparam, event.mLparam, self.mHwnd);
-                auto& scrollEvent = static_cast<wScrollEvent&>(*scroll);
-                if (code == 4 || code == 5) {
-                    scrollEvent.mScrollPos = HIWORD(event.mWparam);
-                } else {
-                    SCROLLINFO info{sizeof(SCROLLINFO), SIF_POS, 0, 0, 0, 0, 0};
-                    const HWND barWindow = reinterpret_cast<HWND>(event.mLparam);
-                    GetScrollInfo(barWindow != nullptr ? barWindow : self.mHwnd,
-                                  barWindow != nullptr ? SB_CTL : (bar == WM_VSCROLL ? SB_VERT : SB_HORZ), &info);
-                    scrollEvent.mScrollPos = info.nPos;
-                }
-                runHandlers(self, *scroll);
-            });
-        }
+// The pointer entered the window: wEventMouseEnter, and a notice asked for
+// when it leaves. While the window holds the capture the pointer may leave
+// without WM_MOUSELEAVE; the move that finds it outside raises it.
+void wWindow::handleMouseMove(wEvent& event) {
+    if (event.mOrigin != mHwnd) return;
+    const bool captured = GetCapture() == mHwnd;
+    if (!mMouseInWindow) {
+        if (captured && !pointerOver(mHwnd)) return;
+        mMouseInWindow = true;
+        raiseEvent(*this, wEventMouseEnter, event.mWparam, event.mLparam);
+        TRACKMOUSEEVENT track{sizeof(TRACKMOUSEEVENT), TME_LEAVE, mHwnd, HOVER_DEFAULT};
+        if (!destroyed()) TrackMouseEvent(&track);
+    } else if (captured && !pointerOver(mHwnd)) {
+        raiseEvent(*this, WM_MOUSELEAVE, event.mWparam, event.mLparam);
     }
+}
 
-    connectProtected(self, WM_COMMAND, [&self](wEvent& event) {
-        // Accelerator commands become menu-command events; anything else is
-        // left to the application's own WM_COMMAND handlers.
-        if (event.mLparam == 0 && HIWORD(event.mWparam) == 1) {
-            const auto [processed, result] = raiseEvent(self, wEventMenuCommand, event.mWparam, 0);
-            if (!processed) event.skip();
-            return;
-        }
+void wWindow::handleMouseLeave(wEvent&) { mMouseInWindow = false; }
+
+// WM_SIZE as the size events: minimised, maximised (then sized), sized.
+void wWindow::handleSize(wEvent& event) {
+    switch (event.mWparam) {
+    case SIZE_MINIMIZED:
+        raiseEvent(*this, wEventMinimize, event.mWparam, event.mLparam);
+        break;
+    case SIZE_MAXIMIZED:
+        raiseEvent(*this, wEventMaximize, event.mWparam, event.mLparam);
+        if (!destroyed()) raiseEvent(*this, wEventSize, event.mWparam, event.mLparam);
+        break;
+    case SIZE_RESTORED:
+        raiseEvent(*this, wEventSize, event.mWparam, event.mLparam);
+        break;
+    default:
+        break;
+    }
+}
+
+// wEventDestroy; a top-level window going tells the message loop.
+void wWindow::handleDestroy(wEvent&) {
+    const HWND hwnd = mHwnd;
+    const bool topLevel = mParent == nullptr;
+    raiseEvent(*this, wEventDestroy);
+    if (topLevel) PostMessageW(nullptr, wMsgLoopCheck, 0, reinterpret_cast<LPARAM>(hwnd));
+}
+
+// The system window is gone: what the window set up goes with it, and the
+// tables let go of the object.
+void wWindow::handleNcDestroy(wEvent&) {
+    wApp& application = app();
+    if (mDummyParent != nullptr) DestroyWindow(mDummyParent);
+    mDummyParent = nullptr;
+    onNcDestroy();
+    // A registration left behind would point the system at a window that is gone.
+    if (mDropTarget) RevokeDragDrop(mHwnd);
+    mDropTarget.reset();
+
+    for (UINT msg : mSystemConnectionTable.clear()) countConnections(msg, -1);
+    for (UINT msg : mConnectionTable.clear()) countConnections(msg, -1);
+
+    // The hook still sees this WM_NCDESTROY; it no longer counts as a live one.
+    if (mHookProc) --application.mHookedWindows;
+    mDestroyed = true;
+    if (mParent != nullptr) std::erase(mParent->mChildren, this);
+    mParent = nullptr;
+    // Last: these may hold the last references to the object.
+    application.mTopLevelWindowTable.erase(mHwnd);
+    application.mWindowTable.erase(mHwnd);
+}
+
+void wWindow::handleMinMaxInfo(wEvent& event) {
+    auto* info = reinterpret_cast<MINMAXINFO*>(event.mLparam);
+    if (info == nullptr) return;
+    if (mMinSize.x != wDefault) info->ptMinTrackSize.x = mMinSize.x;
+    if (mMinSize.y != wDefault) info->ptMinTrackSize.y = mMinSize.y;
+    if (mMaxSize.x != wDefault) info->ptMaxTrackSize.x = mMaxSize.x;
+    if (mMaxSize.y != wDefault) info->ptMaxTrackSize.y = mMaxSize.y;
+}
+
+// A scroll event of its kind, with the position: the thumb's for a thumb
+// code, else the bar's own.
+void wWindow::handleScroll(wEvent& event) {
+    const bool vertical = event.mMsg == WM_VSCROLL;
+    const WORD code = LOWORD(event.mWparam);
+    const UINT number = wEventScrollFirst + (vertical ? 6 : 0) + scrollKind(code);
+    auto scroll = makeEvent(*this, number, event.mWparam, event.mLparam, mHwnd);
+    auto& scrollEvent = static_cast<wScrollEvent&>(*scroll);
+    if (code == SB_THUMBPOSITION || code == SB_THUMBTRACK) {
+        scrollEvent.mScrollPos = HIWORD(event.mWparam);
+    } else {
+        SCROLLINFO info{sizeof(SCROLLINFO), SIF_POS, 0, 0, 0, 0, 0};
+        const HWND barWindow = reinterpret_cast<HWND>(event.mLparam);
+        GetScrollInfo(barWindow != nullptr ? barWindow : mHwnd,
+                      barWindow != nullptr ? SB_CTL : (vertical ? SB_VERT : SB_HORZ), &info);
+        scrollEvent.mScrollPos = info.nPos;
+    }
+    runHandlers(*this, *scroll);
+}
+
+// Accelerator commands become menu-command events; anything else is left to
+// the application's own WM_COMMAND handlers.
+void wWindow::handleCommand(wEvent& event) {
+    if (event.mLparam == 0 && HIWORD(event.mWparam) == 1) {
+        const auto [processed, result] = raiseEvent(*this, wEventMenuCommand, event.mWparam, 0);
+        if (!processed) event.skip();
+        return;
+    }
+    event.skip();
+}
+
+// The notification goes to the window object of the control it is from.
+void wWindow::handleNotify(wEvent& event) {
+    const auto* header = reinterpret_cast<const NMHDR*>(event.mLparam);
+    wWindow* source = header != nullptr ? findWindow(header->hwndFrom) : nullptr;
+    wWindow& target = source != nullptr ? *source : *this;
+    if (!target.onNotify(event)) event.skip();
+}
+
+// wEventClose; a handler that answers 1 keeps the window.
+void wWindow::handleClose(wEvent&) {
+    const auto [processed, result] = raiseEvent(*this, wEventClose);
+    if (processed && result == 1) return;
+    if (!destroyed()) DestroyWindow(mHwnd);
+}
+
+// A child with a background brush paints in its own colours.
+void wWindow::handleControlColor(wEvent& event) {
+    wWindow* child = findWindow(reinterpret_cast<HWND>(event.mLparam));
+    if (child == nullptr || !child->mBackgroundBrush) {
         event.skip();
-    });
-    connectProtected(self, WM_NOTIFY, [&self](wEvent& event) {
-        const auto* header = reinterpret_cast<const NMHDR*>(event.mLparam);
-        wWindow* source = header != nullptr ? findWindow(header->hwndFrom) : nullptr;
-        wWindow& target = source != nullptr ? *source : self;
-        if (!target.onNotify(event)) event.skip();
-    });
-    connectProtected(self, WM_CLOSE, [&self](wEvent&) {
-        const auto [processed, result] = raiseEvent(self, wEventClose);
-        if (processed && result == 1) return;
-        if (!self.destroyed()) DestroyWindow(self.mHwnd);
-    });
-    for (const UINT message : {WM_CTLCOLORBTN, WM_CTLCOLOREDIT, WM_CTLCOLORSTATIC, WM_CTLCOLORLISTBOX}) {
-        connectProtected(self, message, [](wEvent& event) {
-            wWindow* child = findWindow(reinterpret_cast<HWND>(event.mLparam));
-            if (child == nullptr || !child->mBackgroundBrush) {
-                event.skip();
-                return;
-            }
-            const HDC dc = reinterpret_cast<HDC>(event.mWparam);
-            if (child->mBackgroundColor != wNoColor) SetBkColor(dc, static_cast<COLORREF>(child->mBackgroundColor));
-            if (child->mForegroundColor != wNoColor) SetTextColor(dc, static_cast<COLORREF>(child->mForegroundColor));
-            event.mResult = reinterpret_cast<LRESULT>(child->mBackgroundBrush->handle());
-        });
+        return;
     }
-    connectProtected(self, WM_SETCURSOR, [&self](wEvent& event) {
-        if (reinterpret_cast<HWND>(event.mWparam) != self.mHwnd || LOWORD(event.mLparam) != HTCLIENT) {
-            event.skip();
-            return;
-        }
-        self.chooseCursor(event);
-    });
-    // No menus in this program: the menu messages go on to the default processing.
-    connectProtected(self, WM_MENUCOMMAND, [](wEvent& event) { event.skip(); });
-    connectProtected(self, WM_MENURBUTTONUP, [](wEvent& event) { event.skip(); });
+    const HDC dc = reinterpret_cast<HDC>(event.mWparam);
+    if (child->mBackgroundColor != wNoColor) SetBkColor(dc, static_cast<COLORREF>(child->mBackgroundColor));
+    if (child->mForegroundColor != wNoColor) SetTextColor(dc, static_cast<COLORREF>(child->mForegroundColor));
+    event.mResult = reinterpret_cast<LRESULT>(child->mBackgroundBrush->handle());
+}
+
+void wWindow::handleSetCursor(wEvent& event) {
+    if (reinterpret_cast<HWND>(event.mWparam) != mHwnd || LOWORD(event.mLparam) != HTCLIENT) {
+        event.skip();
+        return;
+    }
+    chooseCursor(event);
 }
 
 void wWindow::chooseCursor(wEvent& event) {

@@ -71,11 +71,14 @@ inline constexpr UINT wEventHyperlink = 32944;
 inline constexpr bool isCommandNumber(UINT msg) { return msg >= 32820 && msg <= 32942; }
 
 // ---- Toolkit style flags -----------------------------------------------------
-// Two exStyle bits are the toolkit's own and never reach the system.
+// The top four exStyle bits, which no WS_EX_ flag uses, are the toolkit's own
+// and never reach the system.
 
+inline constexpr DWORD wExToolkitFlags = 0xF0000000;
 inline constexpr DWORD wExDummyOwner = 0x10000000;  // top-level: a hidden owner window
-inline constexpr DWORD wExRichEdit = 0x10000000;    // text control: rich edit when available
 inline constexpr DWORD wExHidden = 0x20000000;      // child: created hidden
+inline constexpr DWORD wExRichEdit = 0x40000000;    // text control: rich edit when available
+static_assert(((wExDummyOwner | wExHidden | wExRichEdit) & ~wExToolkitFlags) == 0);
 
 // Center flags.
 inline constexpr int wCenterHorizontal = 0x30;
@@ -325,13 +328,10 @@ public:
     HWND mHwnd = nullptr;
     wWindow* mParent = nullptr;
     std::vector<wWindow*> mChildren;
-    std::intptr_t mData = 0;
     wConnectionTable mSystemConnectionTable;
     wConnectionTable mConnectionTable;
     RECT mMargin{0, 0, 0, 0};  // left, top, right, bottom
     wStatusBar* mStatusBar = nullptr;
-    wWindow* mToolBar = nullptr;  // not used here
-    wWindow* mRebar = nullptr;    // not used here
     std::shared_ptr<wFont> mFont;
     wColor mBackgroundColor = wNoColor;
     wColor mForegroundColor = wNoColor;
@@ -345,7 +345,6 @@ public:
     POINT mMaxSize{wDefault, wDefault};
     POINT mMinSize{wDefault, wDefault};
     HWND mDummyParent = nullptr;
-    HWND mTipHwnd = nullptr;
     std::shared_ptr<wDropTarget> mDropTarget;
 
 protected:
@@ -369,8 +368,20 @@ protected:
     SIZE windowSize() const;
 
 private:
-    friend void handleNcDestroy(wWindow& window);
+    // The toolkit's own handlers of every window (makeToolkitConnections).
     void makeToolkitConnections(bool ownClass);
+    void handleMouseMove(wEvent& event);
+    void handleMouseLeave(wEvent& event);
+    void handleSize(wEvent& event);
+    void handleDestroy(wEvent& event);
+    void handleNcDestroy(wEvent& event);
+    void handleMinMaxInfo(wEvent& event);
+    void handleScroll(wEvent& event);
+    void handleCommand(wEvent& event);
+    void handleNotify(wEvent& event);
+    void handleClose(wEvent& event);
+    void handleControlColor(wEvent& event);
+    void handleSetCursor(wEvent& event);
     void chooseCursor(wEvent& event);
 
     bool mDestroyed = false;

@@ -1,7 +1,9 @@
 // Event dispatch: connection tables, the event factory, runHandlers and the
 // two window procedures.
 
+#include <cstdint>
 #include <exception>
+#include <limits>
 #include <string>
 
 #include "runtime/errors.h"
@@ -126,13 +128,13 @@ void disconnectSystem(wWindow& window, const wConnection& connection) {
 namespace {
 
 std::unique_ptr<wEvent> eventOfKind(UINT msg) {
-    if ((msg >= 512 && msg <= 526) || (msg >= 160 && msg <= 173) || msg == WM_MOUSEHOVER || msg == WM_MOUSELEAVE ||
-        msg == wEventMouseEnter)
+    if ((msg >= WM_MOUSEFIRST && msg <= WM_MOUSELAST) || (msg >= WM_NCMOUSEMOVE && msg <= WM_NCXBUTTONDBLCLK) ||
+        msg == WM_MOUSEHOVER || msg == WM_MOUSELEAVE || msg == wEventMouseEnter)
         return std::make_unique<wMouseEvent>();
-    if (msg >= 256 && msg <= 265) return std::make_unique<wKeyEvent>();
-    if (msg >= 32773 && msg <= 32776) return std::make_unique<wSizeEvent>();
+    if (msg >= WM_KEYFIRST && msg <= WM_KEYLAST) return std::make_unique<wKeyEvent>();
+    if (msg >= wEventSize && msg <= 32776) return std::make_unique<wSizeEvent>();
     if (msg == WM_MOVE || msg == WM_MOVING || msg == wEventMove) return std::make_unique<wMoveEvent>();
-    if (msg == 123) return std::make_unique<wContextMenuEvent>();
+    if (msg == WM_CONTEXTMENU) return std::make_unique<wContextMenuEvent>();
     if (msg >= wEventScrollFirst && msg <= wEventScrollLast) return std::make_unique<wScrollEvent>();
     if (msg >= 32790 && msg <= 32801) return std::make_unique<wOtherEvent>();
     if (msg >= 32802 && msg <= 32807) return std::make_unique<wDragDropEvent>();
@@ -161,7 +163,8 @@ std::unique_ptr<wEvent> makeEvent(wWindow& window, UINT msg, WPARAM wParam, LPAR
     event->mResult = 0;
     if (event->isCommand()) event->mId = LOWORD(wParam);
     const wApp& application = app();
-    event->mPropagationLevel = isCommandNumber(msg) || application.mPropagationSet.contains(msg) ? 2147483647 : 0;
+    const bool propagates = isCommandNumber(msg) || application.mPropagationSet.contains(msg);
+    event->mPropagationLevel = propagates ? std::numeric_limits<std::int32_t>::max() : 0;
     GetKeyboardState(event->mKeyStatus.data());
     const DWORD position = GetMessagePos();
     event->mMousePos = POINT{coordinate(LOWORD(position)), coordinate(HIWORD(position))};

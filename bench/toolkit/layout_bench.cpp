@@ -34,14 +34,14 @@ constexpr int kRowHeight = 23;
 
 class BenchWindow : public toolkit::LayoutWindow {
 public:
-    explicit BenchWindow(LayoutRect rect) : rect(rect) {}
-    LayoutVariables layoutVariables() const override { return vars; }
-    LayoutSize clientSize() const override { return {rect.width, rect.height}; }
-    LayoutRect rectInParent() const override { return rect; }
-    void setPositionSize(int x, int y, int width, int height) override { rect = {x, y, width, height}; }
+    explicit BenchWindow(LayoutRect rect) : mRect(rect) {}
+    LayoutVariables layoutVariables() const override { return mVars; }
+    LayoutSize clientSize() const override { return {mRect.width, mRect.height}; }
+    LayoutRect rectInParent() const override { return mRect; }
+    void setPositionSize(int x, int y, int width, int height) override { mRect = {x, y, width, height}; }
 
-    LayoutVariables vars;
-    LayoutRect rect;
+    LayoutVariables mVars;
+    LayoutRect mRect;
 };
 
 struct RowsLayout {
@@ -53,7 +53,7 @@ struct RowsLayout {
 std::unique_ptr<RowsLayout> buildRowsLayout() {
     auto rows = std::make_unique<RowsLayout>();
     Layout& layout = rows->layout;
-    const LayoutVariables p = rows->panel.vars;
+    const LayoutVariables p = rows->panel.mVars;
     for (const auto& v : {p.mLeft, p.mTop, p.mWidth, p.mHeight}) {
         layout.solver().addEditVariable(v, toolkit::kParentEditStrength);
     }
@@ -66,7 +66,7 @@ std::unique_ptr<RowsLayout> buildRowsLayout() {
                 std::make_unique<BenchWindow>(LayoutRect{0, row * kRowHeight, 60 + column * 20, kRowHeight}));
             BenchWindow& window = *rows->windows.back();
             layout.addWindow(window);
-            const LayoutVariables& w = window.vars;
+            const LayoutVariables& w = window.mVars;
             if (!previous) {
                 require(Term(w.mLeft) + Term(p.mLeft, -1.0) + -10.0);
             } else {
@@ -99,14 +99,14 @@ void BM_SuggestResolve(benchmark::State& state) {
     for (auto _ : state) {
         // Alternate between a wider and a narrower panel, as a user dragging
         // the border back and forth would.
-        rows->panel.rect.width = (round++ % 2 == 0) ? 900 : 700;
+        rows->panel.mRect.width = (round++ % 2 == 0) ? 900 : 700;
         rows->layout.resolve();
         rows->layout.apply();
     }
     // The last window of every row must end 10 pixels before the right edge.
     for (int row = 0; row < kRows; ++row) {
-        const LayoutRect& last = rows->windows[(row + 1) * kWindowsPerRow - 1]->rect;
-        if (last.x + last.width + 10 != rows->panel.rect.width) {
+        const LayoutRect& last = rows->windows[(row + 1) * kWindowsPerRow - 1]->mRect;
+        if (last.x + last.width + 10 != rows->panel.mRect.width) {
             state.SkipWithError("layout does not fill the row");
             return;
         }

@@ -12,6 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/comctl32/classes.h"
 #include "platform/comctl32/comctl32.h"
 #include "platform/exports.h"
 #include "platform/user32/window_state.h"

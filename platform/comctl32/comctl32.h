@@ -77,11 +77,15 @@ inline constexpr DWORD CFM_BOLD = 0x00000001;
 inline constexpr DWORD CFM_ITALIC = 0x00000002;
 inline constexpr DWORD CFM_UNDERLINE = 0x00000004;
 inline constexpr DWORD CFM_STRIKEOUT = 0x00000008;
+inline constexpr DWORD CFM_PROTECTED = 0x00000010;
+inline constexpr DWORD CFM_LINK = 0x00000020;
 inline constexpr DWORD CFM_SIZE = 0x80000000;
 inline constexpr DWORD CFM_COLOR = 0x40000000;
 inline constexpr DWORD CFM_FACE = 0x20000000;
 inline constexpr DWORD CFM_CHARSET = 0x08000000;
 inline constexpr DWORD CFM_WEIGHT = 0x00400000;
+inline constexpr DWORD CFM_EFFECTS =
+    CFM_BOLD | CFM_ITALIC | CFM_UNDERLINE | CFM_COLOR | CFM_STRIKEOUT | CFM_PROTECTED | CFM_LINK;
 inline constexpr DWORD CFE_BOLD = 0x0001;
 inline constexpr DWORD CFE_ITALIC = 0x0002;
 inline constexpr DWORD CFE_UNDERLINE = 0x0004;

@@ -129,22 +129,13 @@ LRESULT getCharFormat(const EditData& data, CHARFORMAT2W* format) {
     return data.format.dwMask;
 }
 
-LRESULT CALLBACK richEditProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_NCCREATE) {
-        attachControlData<EditData>(window)->rich = true;
-        return DefWindowProcW(window, message, wParam, lParam);
-    }
-    EditData* data = controlData<EditData>(window);
-    if (!data) return DefWindowProcW(window, message, wParam, lParam);
+LRESULT richEditMessage(HWND window, EditData& data, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-    case WM_NCDESTROY:
-        freeControlData<EditData>(window);
-        return 0;
     case WM_SETTEXT:
     case EM_REPLACESEL: {
         auto* text = reinterpret_cast<LPCWSTR>(lParam);
         const std::u16string stored = paragraphBreaks(text ? std::u16string_view(text) : std::u16string_view());
-        return editProcedure(window, message, wParam, reinterpret_cast<LPARAM>(stored.c_str()), true);
+        return editMessage(window, data, message, wParam, reinterpret_cast<LPARAM>(stored.c_str()));
     }
     case WM_GETTEXT: {
         auto* out = reinterpret_cast<WCHAR*>(lParam);
@@ -161,37 +152,37 @@ LRESULT CALLBACK richEditProcedure(HWND window, UINT message, WPARAM wParam, LPA
         const std::u16string text = editText(window);
         return 1 + std::count(text.begin(), text.end(), u'\r');
     }
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(window, &ps);
-        paint(window, dc, *data);
-        EndPaint(window, &ps);
-        return 0;
-    }
+    case WM_PAINT:
+        return paintWith(window, [window, data](HDC dc) { paint(window, dc, data); });
     case EM_SETEVENTMASK: {
-        DWORD previous = data->eventMask;
-        data->eventMask = static_cast<DWORD>(lParam);
+        DWORD previous = data.eventMask;
+        data.eventMask = static_cast<DWORD>(lParam);
         return previous;
     }
     case EM_GETEVENTMASK:
-        return data->eventMask;
+        return data.eventMask;
     case EM_SETCHARFORMAT:
-        return setCharFormat(window, *data, reinterpret_cast<const CHARFORMAT2W*>(lParam));
+        return setCharFormat(window, data, reinterpret_cast<const CHARFORMAT2W*>(lParam));
     case EM_GETCHARFORMAT:
-        return getCharFormat(*data, reinterpret_cast<CHARFORMAT2W*>(lParam));
+        return getCharFormat(data, reinterpret_cast<CHARFORMAT2W*>(lParam));
     case EM_SETBKGNDCOLOR: {
-        COLORREF previous = data->systemBackground ? GetSysColor(COLOR_WINDOW) : data->background;
-        data->systemBackground = wParam != 0;
-        data->background = static_cast<COLORREF>(lParam);
+        COLORREF previous = data.systemBackground ? GetSysColor(COLOR_WINDOW) : data.background;
+        data.systemBackground = wParam != 0;
+        data.background = static_cast<COLORREF>(lParam);
         InvalidateRect(window, nullptr, TRUE);
         return static_cast<LRESULT>(previous);
     }
     case EM_REQUESTRESIZE:
-        requestResize(window, *data);
+        requestResize(window, data);
         return 0;
     default:
-        return editProcedure(window, message, wParam, lParam, true);
+        return editMessage(window, data, message, wParam, lParam);
     }
+}
+
+LRESULT CALLBACK richEditProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    return controlProcedure<EditData>(window, message, wParam, lParam, richEditMessage,
+                                      [](EditData& data, const CREATESTRUCTW*) { data.rich = true; });
 }
 
 }  // namespace

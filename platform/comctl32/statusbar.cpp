@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "platform/display/backend.h"
+#include "platform/comctl32/classes.h"
 #include "platform/comctl32/comctl32.h"
 #include "platform/user32/controls_common.h"
 
@@ -88,122 +89,133 @@ void paint(HWND window, HDC dc) {
     DeleteObject(font);
 }
 
+// A text query's answer: the length in the low word, the drawing kind
+// (SBT_ flags) in the high word.
 LRESULT textResult(const std::u16string& text, WORD kind) { return MAKELONG(static_cast<WORD>(text.size()), kind); }
 
-LRESULT CALLBACK statusProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_NCCREATE) {
-        StatusData* data = attachControlData<StatusData>(window);
-        auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
-        if (create && create->lpszName && !IS_INTRESOURCE(create->lpszName)) data->texts[0] = create->lpszName;
-        return DefWindowProcW(window, message, wParam, lParam);
+LRESULT copyText(const std::u16string& text, WPARAM capacity, WCHAR* out) {
+    if (!out || capacity == 0) return 0;
+    const std::size_t count = std::min<std::size_t>(text.size(), capacity - 1);
+    std::copy_n(text.begin(), count, out);
+    out[count] = 0;
+    return static_cast<LRESULT>(count);
+}
+
+LRESULT onSetFont(HWND window, StatusData& data, WPARAM font, LPARAM redraw) {
+    data.font = reinterpret_cast<HFONT>(font);
+    place(window);
+    if (LOWORD(static_cast<DWORD_PTR>(redraw))) InvalidateRect(window, nullptr, TRUE);
+    return 0;
+}
+
+// The window text of a status bar is its first part's text.
+LRESULT onSetText(HWND window, StatusData& data, LPARAM lParam) {
+    auto* text = reinterpret_cast<LPCWSTR>(lParam);
+    data.texts[0] = text ? text : u"";
+    InvalidateRect(window, nullptr, TRUE);
+    return DefWindowProcW(window, WM_SETTEXT, 0, lParam);
+}
+
+LRESULT onSetParts(HWND window, StatusData& data, WPARAM count, const int* edges) {
+    if (count < 1 || count > kMaxParts || !edges) return FALSE;
+    data.rightEdges.assign(edges, edges + count);
+    data.texts.resize(count);
+    data.kinds.resize(count, 0);
+    InvalidateRect(window, nullptr, TRUE);
+    return TRUE;
+}
+
+LRESULT onGetParts(const StatusData& data, WPARAM capacity, int* edges) {
+    const std::size_t parts = data.rightEdges.size();
+    if (edges) std::copy_n(data.rightEdges.begin(), std::min<std::size_t>(parts, capacity), edges);
+    return static_cast<LRESULT>(parts);
+}
+
+// The part in the low byte, the drawing kind in the high one; SB_SIMPLEID
+// is the simple mode's one part.
+LRESULT onSetPartText(HWND window, StatusData& data, WPARAM which, LPCWSTR text) {
+    const std::size_t part = which & 0xFF;
+    if (part == SB_SIMPLEID) {
+        data.simpleText = text ? text : u"";
+    } else {
+        if (part >= data.texts.size()) return FALSE;
+        data.texts[part] = text ? text : u"";
+        data.kinds[part] = static_cast<WORD>(which & 0xFF00);
     }
-    StatusData* data = controlData<StatusData>(window);
-    if (!data) return DefWindowProcW(window, message, wParam, lParam);
+    InvalidateRect(window, nullptr, TRUE);
+    return TRUE;
+}
+
+// As on Windows, SB_GETTEXTW's buffer must hold the whole text.
+LRESULT onGetPartText(const StatusData& data, WPARAM which, WCHAR* out) {
+    const std::size_t part = which & 0xFF;
+    const bool simplePart = part == SB_SIMPLEID;
+    if (!simplePart && part >= data.texts.size()) return 0;
+    const std::u16string& text = simplePart ? data.simpleText : data.texts[part];
+    if (out) {
+        std::copy(text.begin(), text.end(), out);
+        out[text.size()] = 0;
+    }
+    return textResult(text, simplePart ? WORD{0} : data.kinds[part]);
+}
+
+LRESULT onGetRect(HWND window, const StatusData& data, WPARAM part, RECT* rect) {
+    if (!rect || part >= data.rightEdges.size()) return FALSE;
+    *rect = partRect(window, data, part);
+    return TRUE;
+}
+
+LRESULT statusMessage(HWND window, StatusData& data, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-    case WM_NCDESTROY:
-        freeControlData<StatusData>(window);
-        return 0;
     case WM_CREATE:
-        place(window);
-        return 0;
     case WM_SIZE:
         place(window);
         return 0;
     case WM_SETFONT:
-        data->font = reinterpret_cast<HFONT>(wParam);
-        place(window);
-        if (LOWORD(static_cast<DWORD_PTR>(lParam))) InvalidateRect(window, nullptr, TRUE);
-        return 0;
+        return onSetFont(window, data, wParam, lParam);
     case WM_GETFONT:
-        return reinterpret_cast<LRESULT>(data->font);
-    case WM_SETTEXT: {
-        auto* text = reinterpret_cast<LPCWSTR>(lParam);
-        data->texts[0] = text ? text : u"";
-        InvalidateRect(window, nullptr, TRUE);
-        return DefWindowProcW(window, message, wParam, lParam);
-    }
-    case WM_GETTEXT: {
-        // The window text of a status bar is its first part's text.
-        auto* out = reinterpret_cast<WCHAR*>(lParam);
-        if (!out || wParam == 0) return 0;
-        const std::size_t count = std::min<std::size_t>(data->texts[0].size(), wParam - 1);
-        std::copy_n(data->texts[0].begin(), count, out);
-        out[count] = 0;
-        return static_cast<LRESULT>(count);
-    }
+        return reinterpret_cast<LRESULT>(data.font);
+    case WM_SETTEXT:
+        return onSetText(window, data, lParam);
+    case WM_GETTEXT:
+        return copyText(data.texts[0], wParam, reinterpret_cast<WCHAR*>(lParam));
     case WM_GETTEXTLENGTH:
-        return static_cast<LRESULT>(data->texts[0].size());
-    case SB_SETPARTS: {
-        const auto count = static_cast<int>(wParam);
-        auto* edges = reinterpret_cast<const int*>(lParam);
-        if (count < 1 || count > kMaxParts || !edges) return FALSE;
-        data->rightEdges.assign(edges, edges + count);
-        data->texts.resize(static_cast<std::size_t>(count));
-        data->kinds.resize(static_cast<std::size_t>(count), 0);
-        InvalidateRect(window, nullptr, TRUE);
-        return TRUE;
-    }
-    case SB_GETPARTS: {
-        auto* edges = reinterpret_cast<int*>(lParam);
-        const std::size_t parts = data->rightEdges.size();
-        if (edges) std::copy_n(data->rightEdges.begin(), std::min<std::size_t>(parts, wParam), edges);
-        return static_cast<LRESULT>(parts);
-    }
-    case SB_SETTEXTW: {
-        const std::size_t part = wParam & 0xFF;
-        const WORD kind = static_cast<WORD>(wParam & 0xFF00);
-        auto* text = reinterpret_cast<LPCWSTR>(lParam);
-        if (part == SB_SIMPLEID) {
-            data->simpleText = text ? text : u"";
-        } else {
-            if (part >= data->texts.size()) return FALSE;
-            data->texts[part] = text ? text : u"";
-            data->kinds[part] = kind;
-        }
-        InvalidateRect(window, nullptr, TRUE);
-        return TRUE;
-    }
+        return static_cast<LRESULT>(data.texts[0].size());
+    case SB_SETPARTS:
+        return onSetParts(window, data, wParam, reinterpret_cast<const int*>(lParam));
+    case SB_GETPARTS:
+        return onGetParts(data, wParam, reinterpret_cast<int*>(lParam));
+    case SB_SETTEXTW:
+        return onSetPartText(window, data, wParam, reinterpret_cast<LPCWSTR>(lParam));
     case SB_GETTEXTW:
-    case SB_GETTEXTLENGTHW: {
-        const std::size_t part = wParam & 0xFF;
-        const bool simplePart = part == SB_SIMPLEID;
-        if (!simplePart && part >= data->texts.size()) return 0;
-        const std::u16string& text = simplePart ? data->simpleText : data->texts[part];
-        const WORD kind = simplePart ? WORD{0} : data->kinds[part];
-        if (message == SB_GETTEXTW) {
-            // As on Windows the caller's buffer must hold the whole text.
-            if (auto* out = reinterpret_cast<WCHAR*>(lParam)) {
-                std::copy(text.begin(), text.end(), out);
-                out[text.size()] = 0;
-            }
-        }
-        return textResult(text, kind);
-    }
+        return onGetPartText(data, wParam, reinterpret_cast<WCHAR*>(lParam));
+    case SB_GETTEXTLENGTHW:
+        return onGetPartText(data, wParam, nullptr);
     case SB_SIMPLE:
-        data->simple = wParam != 0;
+        data.simple = wParam != 0;
         InvalidateRect(window, nullptr, TRUE);
         return 0;
-    case SB_GETRECT: {
-        auto* rect = reinterpret_cast<RECT*>(lParam);
-        if (!rect || wParam >= data->rightEdges.size()) return FALSE;
-        *rect = partRect(window, *data, wParam);
-        return TRUE;
-    }
+    case SB_GETRECT:
+        return onGetRect(window, data, wParam, reinterpret_cast<RECT*>(lParam));
     case SB_SETMINHEIGHT:
-        data->minHeight = static_cast<int>(wParam);
+        data.minHeight = static_cast<int>(wParam);
         return 0;
     case WM_ERASEBKGND:
-        return 1;
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(window, &ps);
-        paint(window, dc);
-        EndPaint(window, &ps);
-        return 0;
-    }
+        return 1;  // the painting fills the background
+    case WM_PAINT:
+        return paintWith(window, [window](HDC dc) { paint(window, dc); });
     default:
         return DefWindowProcW(window, message, wParam, lParam);
     }
+}
+
+// The window text it is created with is its first part's.
+void takeCreationText(StatusData& data, const CREATESTRUCTW* create) {
+    if (create && create->lpszName && !IS_INTRESOURCE(create->lpszName)) data.texts[0] = create->lpszName;
+}
+
+LRESULT CALLBACK statusProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    return controlProcedure<StatusData>(window, message, wParam, lParam, statusMessage, takeCreationText);
 }
 
 }  // namespace

@@ -5,8 +5,10 @@
 // the headless backend (platform/headless/) for tests and machines without a
 // display. Windows, messages, GDI objects and controls live in the layer
 // itself; a backend answers questions about the screen and text, draws what
-// the layer paints, shows top-level windows, message boxes and cursors, and
-// waits for input. Input flows the other way, through
+// the layer paints, shows top-level windows and cursors, opens targets with
+// the desktop's opener, and waits for input. How a window looks (its edges,
+// a message box's layout and buttons) is the layer's: it paints them through
+// the drawing calls here. Input flows the other way, through
 // platform/display/input.h, and a drag from another program through
 // platform/display/drag.h (the OLE side finds the drop target), so a desktop
 // backend turns its drag protocol into those four calls.
@@ -94,8 +96,17 @@ public:
     // layer set (0 hides it); pointerShape() tells a system cursor from pixels.
     virtual void setCursor(HCURSOR cursor) = 0;
 
-    // A modal message box; returns the button chosen (IDOK, IDYES...).
-    virtual int messageBox(HWND owner, std::u16string_view text, std::u16string_view caption, UINT type) = 0;
+    // A message box (a window of user32's, shown and painted) waits for its
+    // answer in MessageBoxW's modal loop. A desktop backend leaves the answer
+    // to the user; one without a user (headless) gives one.
+    virtual void messageBoxShown(HWND box, HWND owner, std::u16string_view text, std::u16string_view caption,
+                                 UINT type) {
+        (void)box, (void)owner, (void)text, (void)caption, (void)type;
+    }
+
+    // ShellExecuteW's "open" of a link or a file (UTF-8): a desktop opens it
+    // with its own opener. False when nothing could open it.
+    virtual bool openTarget(std::string_view target) = 0;
 };
 
 // The backend in use. On first use the first backend of the table that can

@@ -1,9 +1,8 @@
 #pragma once
 // What the layer tells a desktop backend about its windows, for painting
 // them into one buffer per top-level window: where a window's client area
-// lies inside its top-level window and what of it shows, the edges drawn
-// around child windows, and the pixels of cursors and icons. Implemented by
-// user32 (platform/user32/surface.cpp).
+// lies inside its top-level window and what of it shows, and the pixels of
+// cursors and icons. Implemented by user32 (platform/user32/surface.cpp).
 
 #include <vector>
 
@@ -19,18 +18,6 @@ struct PaintTarget {
     bool visible = false;
 };
 PaintTarget paintTargetOf(HWND window);
-
-// An edge drawn outside a child window's client area, in its top-level
-// window's client coordinates (`outer` is the child's window rectangle).
-struct EdgeBox {
-    // WS_EX_CLIENTEDGE: a 2-pixel sunken edge; WS_EX_STATICEDGE: a 1-pixel
-    // sunken one; WS_BORDER: a line.
-    enum class Kind { sunken, staticEdge, line } kind;
-    RECT outer;
-    RECT clip;
-};
-// Every visible child of the tree with an edge, parents first.
-std::vector<EdgeBox> edgesOf(HWND topLevel);
 
 // The top-level window's client size and the screen place of its client origin.
 SIZE clientSizeOfWindow(HWND topLevel);

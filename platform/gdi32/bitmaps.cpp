@@ -265,6 +265,6 @@ BOOL WINAPI BitBlt(HDC dest, int x, int y, int width, int height, HDC source, in
     for (int row = 0; row < height; ++row)
         for (int col = 0; col < width; ++col)
             pixels[static_cast<std::size_t>(row * width + col)] = sourcePixel(sourceX + col, sourceY + row);
-    displayBackend().drawPixels(to->window, POINT{x, y}, width, height, pixels.data());
+    displayBackend().drawPixels(to->surface, onSurface(*to, POINT{x, y}), width, height, pixels.data());
     return TRUE;
 }

@@ -44,8 +44,13 @@ struct BitmapObject {
 };
 
 struct DeviceContext {
-    HWND window = nullptr;  // window DC: paints the window's client area
-    bool memory = false;    // memory DC: paints the selected bitmap
+    HWND window = nullptr;  // window DC: the window it belongs to
+    // What a window DC paints: the client area of `surface` (the window
+    // itself, or its parent for the whole window), with the DC's (0, 0) at
+    // `origin` there.
+    HWND surface = nullptr;
+    POINT origin{};
+    bool memory = false;  // memory DC: paints the selected bitmap
     HFONT font = nullptr;
     HBRUSH brush = nullptr;
     HPEN pen = nullptr;
@@ -62,8 +67,16 @@ DeviceContext* findDC(HDC dc);
 
 // New objects; the handles live until DeleteObject / DeleteDC.
 HBITMAP createBitmapObject(BitmapObject bitmap);
-HDC createWindowDC(HWND window);
+// A DC of the window's client area, or, given a surface and an origin, of
+// another part of the surface's client area (GetWindowDC of a child).
+HDC createWindowDC(HWND window, HWND surface = nullptr, POINT origin = {});
 void deleteDC(HDC dc);
+
+// A rectangle or point of a window DC, in its surface's client coordinates.
+inline RECT onSurface(const DeviceContext& dc, const RECT& r) {
+    return RECT{r.left + dc.origin.x, r.top + dc.origin.y, r.right + dc.origin.x, r.bottom + dc.origin.y};
+}
+inline POINT onSurface(const DeviceContext& dc, POINT p) { return POINT{p.x + dc.origin.x, p.y + dc.origin.y}; }
 
 // The colour a brush paints, accepting the (HBRUSH)(COLOR_x + 1) values of
 // class backgrounds; false for a null or hollow brush.
@@ -80,7 +93,5 @@ LOGFONTW systemFont();
 // Handles of stock system-colour brushes (GetSysColorBrush).
 HBRUSH sysColorBrush(int index);
 COLORREF sysColor(int index);
-
-void resetGdiObjects();
 
 }  // namespace platform

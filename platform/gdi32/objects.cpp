@@ -7,6 +7,7 @@
 
 #include "platform/display/backend.h"
 #include "platform/gdi32/gdi_state.h"
+#include "platform/reset.h"
 #include "platform/user32/user32.h"
 
 namespace platform {
@@ -158,9 +159,11 @@ HBITMAP createBitmapObject(BitmapObject bitmap) {
     return static_cast<HBITMAP>(addObject(std::move(entry)));
 }
 
-HDC createWindowDC(HWND window) {
+HDC createWindowDC(HWND window, HWND surface, POINT origin) {
     DeviceContext context;
     context.window = window;
+    context.surface = surface ? surface : window;
+    context.origin = origin;
     context.font = static_cast<HFONT>(stockObject(SYSTEM_FONT));
     context.brush = static_cast<HBRUSH>(stockObject(WHITE_BRUSH));
     context.pen = static_cast<HPEN>(stockObject(BLACK_PEN));
@@ -469,7 +472,7 @@ BOOL WINAPI TextOutW(HDC dc, int x, int y, LPCWSTR text, int length) {
     TextExtent extent = displayBackend().measureLine(font, line);
     const RECT box{x, y, x + extent.width, y + displayBackend().lineHeight(font)};
     const COLORREF background = context->backgroundColor;
-    displayBackend().drawText(context->window, box, line, font, context->textColor,
+    displayBackend().drawText(context->surface, onSurface(*context, box), line, font, context->textColor,
                               context->backgroundMode == OPAQUE ? &background : nullptr);
     return TRUE;
 }

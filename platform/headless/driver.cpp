@@ -3,9 +3,8 @@
 #include <memory>
 
 #include "platform/display/input.h"
-#include "platform/gdi32/gdi_state.h"
+#include "platform/reset.h"
 #include "platform/user32/user32.h"
-#include "platform/user32/window_state.h"
 
 namespace platform::headless {
 namespace {

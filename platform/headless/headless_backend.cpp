@@ -1,7 +1,9 @@
 #include "platform/headless/headless_backend.h"
 
 #include <iostream>
+#include <utility>
 
+#include "platform/display/input.h"
 #include "runtime/utf16.h"
 
 namespace platform::headless {
@@ -42,6 +44,10 @@ TextExtent HeadlessBackend::measureLine(const LOGFONTW& font, std::u16string_vie
 }
 
 bool HeadlessBackend::waitForInput(DWORD) {
+    if (mWaitingBox && IsWindow(mWaitingBox) && mMessageBoxAnswer != kAnswerByScript) {
+        answerMessageBox(std::exchange(mWaitingBox, nullptr));
+        return true;
+    }
     if (mScript.empty()) return false;
     std::function<void()> step = std::move(mScript.front());
     mScript.pop_front();
@@ -67,10 +73,25 @@ void HeadlessBackend::drawPixels(HWND window, POINT at, int width, int height, c
     mDrawings.push_back(record(DrawRecord::Kind::pixels, window, RECT{at.x, at.y, at.x + width, at.y + height}, 0));
 }
 
-int HeadlessBackend::messageBox(HWND owner, std::u16string_view text, std::u16string_view caption, UINT type) {
-    mMessageBoxes.push_back(MessageBoxRecord{owner, std::u16string(text), std::u16string(caption), type});
+void HeadlessBackend::messageBoxShown(HWND box, HWND owner, std::u16string_view text, std::u16string_view caption,
+                                      UINT type) {
+    mMessageBoxes.push_back(MessageBoxRecord{owner, std::u16string(text), std::u16string(caption), type, box});
     std::cerr << stegdrop::utf16ToUtf8(caption) << ": " << stegdrop::utf16ToUtf8(text) << '\n';
-    return mMessageBoxAnswer;
+    mWaitingBox = box;
+}
+
+void HeadlessBackend::answerMessageBox(HWND box) {
+    if (mMessageBoxAnswer == kDefaultButton) {
+        input::key(VK_RETURN, true);
+        input::key(VK_RETURN, false);
+    } else {
+        PostMessageW(box, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(mMessageBoxAnswer), BN_CLICKED), 0);
+    }
+}
+
+bool HeadlessBackend::openTarget(std::string_view target) {
+    mOpenedTargets.emplace_back(target);
+    return mOpenTargetAnswer;
 }
 
 void HeadlessBackend::reset() {
@@ -78,8 +99,11 @@ void HeadlessBackend::reset() {
     mScript.clear();
     mDrawings.clear();
     mMessageBoxes.clear();
-    mMessageBoxAnswer = IDOK;
+    mWaitingBox = nullptr;
+    mMessageBoxAnswer = kDefaultButton;
     mCursor = nullptr;
+    mOpenedTargets.clear();
+    mOpenTargetAnswer = true;
 }
 
 }  // namespace platform::headless

@@ -15,10 +15,11 @@
 //   (em + 1) / 2 pixels wide (6 for em 12), a wide character (U+2E80 and up,
 //   or a surrogate pair) is em pixels wide.
 //
-// When the message loop waits and no input is queued, the backend runs the
-// next step of its script (steps the test driver scheduled); with none left
-// it reports that no input will come, and GetMessageW fails loudly instead
-// of waiting forever.
+// When the message loop waits and no input is queued, the backend answers a
+// message box that is up (as a user would: Return for its default button, or
+// the button whose id was set), else runs the next step of its script (steps
+// the test driver scheduled); with none left it reports that no input will
+// come, and GetMessageW fails loudly instead of waiting forever.
 
 #include <deque>
 #include <functional>
@@ -47,6 +48,7 @@ struct MessageBoxRecord {
     std::u16string text;
     std::u16string caption;
     UINT type;
+    HWND box;
 };
 
 class HeadlessBackend : public DisplayBackend {
@@ -67,7 +69,10 @@ public:
                   const COLORREF* backgroundColor) override;
     void drawPixels(HWND window, POINT at, int width, int height, const DWORD* pixels) override;
     void setCursor(HCURSOR cursor) override { mCursor = cursor; }
-    int messageBox(HWND owner, std::u16string_view text, std::u16string_view caption, UINT type) override;
+    void messageBoxShown(HWND box, HWND owner, std::u16string_view text, std::u16string_view caption,
+                         UINT type) override;
+    // Opens nothing: notes the target and gives the answer set (true unless set).
+    bool openTarget(std::string_view target) override;
 
     // For the test driver.
     void advanceClock(DWORD milliseconds) { mClock += milliseconds; }
@@ -76,17 +81,28 @@ public:
     const std::vector<DrawRecord>& drawings() const { return mDrawings; }
     void clearDrawings() { mDrawings.clear(); }
     const std::vector<MessageBoxRecord>& messageBoxes() const { return mMessageBoxes; }
+    // The button the user chooses in the next message boxes: kDefaultButton
+    // (Return), a button's id, or kAnswerByScript (the test's steps do).
+    static constexpr int kDefaultButton = 0;
+    static constexpr int kAnswerByScript = -1;
     void setMessageBoxAnswer(int answer) { mMessageBoxAnswer = answer; }
     HCURSOR cursor() const { return mCursor; }
+    const std::vector<std::string>& openedTargets() const { return mOpenedTargets; }
+    void setOpenTargetAnswer(bool answer) { mOpenTargetAnswer = answer; }
     void reset();
 
 private:
+    void answerMessageBox(HWND box);
+
     DWORD mClock = 1000;
     std::deque<std::function<void()>> mScript;
     std::vector<DrawRecord> mDrawings;
     std::vector<MessageBoxRecord> mMessageBoxes;
-    int mMessageBoxAnswer = IDOK;
+    HWND mWaitingBox = nullptr;  // shown and not yet answered
+    int mMessageBoxAnswer = kDefaultButton;
     HCURSOR mCursor = nullptr;
+    std::vector<std::string> mOpenedTargets;
+    bool mOpenTargetAnswer = true;
 };
 
 }  // namespace platform::headless

@@ -21,6 +21,7 @@
 
 #include "platform/exports.h"
 #include "platform/wide_text.h"
+#include "runtime/ascii.h"
 
 namespace {
 
@@ -48,9 +49,12 @@ std::unordered_map<HGLOBAL, GlobalBlock>& globalBlocks() {
     return blocks;
 }
 
+// The block of a handle; null, with ERROR_INVALID_HANDLE, for none.
 GlobalBlock* findBlock(HGLOBAL memory) {
     auto it = globalBlocks().find(memory);
-    return it == globalBlocks().end() ? nullptr : &it->second;
+    if (it != globalBlocks().end()) return &it->second;
+    SetLastError(ERROR_INVALID_HANDLE);
+    return nullptr;
 }
 
 // ---------------------------------------------------------------------------
@@ -120,8 +124,8 @@ bool matchesPattern(std::u16string_view pattern, std::u16string_view name) {
         return false;
     }
     if (name.empty()) return false;
-    auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c; };
-    if (pattern.front() != u'?' && lower(pattern.front()) != lower(name.front())) return false;
+    if (pattern.front() != u'?' && stegdrop::asciiLower(pattern.front()) != stegdrop::asciiLower(name.front()))
+        return false;
     return matchesPattern(pattern.substr(1), name.substr(1));
 }
 
@@ -225,10 +229,7 @@ HGLOBAL WINAPI GlobalAlloc(UINT flags, SIZE_T bytes) {
 LPVOID WINAPI GlobalLock(HGLOBAL memory) {
     std::lock_guard lock(globalMutex);
     GlobalBlock* block = findBlock(memory);
-    if (block == nullptr) {
-        SetLastError(ERROR_INVALID_HANDLE);
-        return nullptr;
-    }
+    if (block == nullptr) return nullptr;
     if (block->moveable) ++block->lockCount;
     return block->data;
 }
@@ -236,10 +237,7 @@ LPVOID WINAPI GlobalLock(HGLOBAL memory) {
 BOOL WINAPI GlobalUnlock(HGLOBAL memory) {
     std::lock_guard lock(globalMutex);
     GlobalBlock* block = findBlock(memory);
-    if (block == nullptr) {
-        SetLastError(ERROR_INVALID_HANDLE);
-        return FALSE;
-    }
+    if (block == nullptr) return FALSE;
     if (block->lockCount == 0) {
         SetLastError(ERROR_NOT_LOCKED);
         return FALSE;
@@ -254,10 +252,7 @@ HGLOBAL WINAPI GlobalFree(HGLOBAL memory) {
     if (memory == nullptr) return nullptr;
     std::lock_guard lock(globalMutex);
     GlobalBlock* block = findBlock(memory);
-    if (block == nullptr) {
-        SetLastError(ERROR_INVALID_HANDLE);
-        return memory;
-    }
+    if (block == nullptr) return memory;
     std::free(block->data);
     if (block->moveable) delete static_cast<MoveableHandle*>(memory);
     globalBlocks().erase(memory);
@@ -267,10 +262,7 @@ HGLOBAL WINAPI GlobalFree(HGLOBAL memory) {
 SIZE_T WINAPI GlobalSize(HGLOBAL memory) {
     std::lock_guard lock(globalMutex);
     GlobalBlock* block = findBlock(memory);
-    if (block == nullptr) {
-        SetLastError(ERROR_INVALID_HANDLE);
-        return 0;
-    }
+    if (block == nullptr) return 0;
     return block->size;
 }
 

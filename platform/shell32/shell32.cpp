@@ -10,8 +10,9 @@
 #include <set>
 #include <utility>
 
-#include "platform/ole32/data_object.h"
+#include "platform/display/backend.h"
 #include "platform/exports.h"
+#include "platform/ole32/data_object.h"
 #include "platform/kernel32/kernel32.h"
 #include "platform/wide_text.h"
 
@@ -93,7 +94,6 @@ PIDLIST_ABSOLUTE makeItemList(const std::vector<std::u16string_view>& names) {
 
 std::mutex shellMutex;
 std::vector<platform::ShellExecution> executions;
-platform::ShellOpener shellOpener;
 std::set<std::pair<HWND, UINT>> notifyIcons;
 
 std::string utf8(LPCWSTR text) { return platform::narrowPath(platform::wideView(text)); }
@@ -233,13 +233,13 @@ HINSTANCE WINAPI ShellExecuteW(HWND, LPCWSTR verb, LPCWSTR file, LPCWSTR paramet
     if (platform::wideView(file).empty())
         return reinterpret_cast<HINSTANCE>(static_cast<ULONG_PTR>(ERROR_FILE_NOT_FOUND));
     const platform::ShellExecution call{utf8(verb), utf8(file), utf8(parameters), utf8(directory), showCommand};
-    platform::ShellOpener opener;
     {
         std::lock_guard lock(shellMutex);
         executions.push_back(call);
-        opener = shellOpener;
     }
-    if (opener && !opener(call)) return reinterpret_cast<HINSTANCE>(static_cast<ULONG_PTR>(31));  // SE_ERR_NOASSOC
+    // Only "open" has an association here.
+    const bool opened = (call.verb.empty() || call.verb == "open") && platform::displayBackend().openTarget(call.file);
+    if (!opened) return reinterpret_cast<HINSTANCE>(static_cast<ULONG_PTR>(31));  // SE_ERR_NOASSOC
     return reinterpret_cast<HINSTANCE>(static_cast<ULONG_PTR>(42));
 }
 
@@ -301,11 +301,6 @@ std::vector<ShellExecution> shellExecutions() {
 void clearShellExecutions() {
     std::lock_guard lock(shellMutex);
     executions.clear();
-}
-
-void setShellOpener(ShellOpener opener) {
-    std::lock_guard lock(shellMutex);
-    shellOpener = std::move(opener);
 }
 
 std::span<const Export> shell32Exports() {

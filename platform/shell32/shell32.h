@@ -5,7 +5,6 @@
 // target, the notification area, splitting a command line, and memory
 // streams.
 
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -93,8 +92,8 @@ HRESULT WINAPI SHCreateFileDataObject(PCIDLIST_ABSOLUTE folder, UINT count, PCUI
 
 HRESULT WINAPI SHCreateStdEnumFmtEtc(UINT count, const FORMATETC* formats, IEnumFORMATETC** enumerator);
 
-// Recorded (platform::shellExecutions), then handed to the backend's opener
-// when one is set.
+// Recorded (platform::shellExecutions); "open" (or no verb) is then handed
+// to the display backend, which opens the target with the desktop's opener.
 HINSTANCE WINAPI ShellExecuteW(HWND owner, LPCWSTR verb, LPCWSTR file, LPCWSTR parameters, LPCWSTR directory,
                                INT showCommand);
 
@@ -130,11 +129,5 @@ struct ShellExecution {
 // The calls recorded so far, oldest first, and a way to forget them.
 std::vector<ShellExecution> shellExecutions();
 void clearShellExecutions();
-
-// How a backend opens a target (a desktop's opener for links and files).
-// Returns false when nothing could open it. Without one, ShellExecuteW only
-// records the call and reports success, as the headless layer does.
-using ShellOpener = std::function<bool(const ShellExecution&)>;
-void setShellOpener(ShellOpener opener);
 
 }  // namespace platform

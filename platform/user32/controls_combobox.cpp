@@ -34,98 +34,107 @@ void fitHeight(HWND window) {
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-LRESULT CALLBACK comboProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_NCCREATE) {
-        attachControlData<ComboData>(window);
-        return DefWindowProcW(window, message, wParam, lParam);
+// A drop-down combo box takes its field's height whatever it is asked; the
+// height asked is the list's.
+LRESULT onWindowPosChanging(HWND window, ComboData& data, WINDOWPOS* pos) {
+    if (pos && !(pos->flags & SWP_NOSIZE) && dropsDown(window)) {
+        data.listHeight = std::max(data.listHeight, pos->cy);
+        pos->cy = fieldHeight(data);
     }
+    // Not passed on: a top-level combo box (the toolkit measures one) is
+    // still exactly as tall as its field, below any minimum window size.
+    return 0;
+}
+
+LRESULT onSetFont(HWND window, ComboData& data, WPARAM font, LPARAM redraw) {
+    data.font = reinterpret_cast<HFONT>(font);
+    if (dropsDown(window)) fitHeight(window);
+    if (LOWORD(static_cast<DWORD_PTR>(redraw))) InvalidateRect(window, nullptr, TRUE);
+    return 0;
+}
+
+bool validItem(const ComboData& data, WPARAM index) {
+    return static_cast<INT_PTR>(index) >= 0 && static_cast<INT_PTR>(index) < static_cast<INT_PTR>(data.items.size());
+}
+
+LRESULT onAddString(ComboData& data, LPCWSTR text) {
+    data.items.emplace_back(text ? text : u"");
+    return static_cast<LRESULT>(data.items.size() - 1);
+}
+
+LRESULT onSetSelection(HWND window, ComboData& data, WPARAM index) {
+    if (!validItem(data, index)) {
+        data.selection = -1;
+        return CB_ERR;
+    }
+    data.selection = static_cast<int>(index);
+    InvalidateRect(window, nullptr, TRUE);
+    return static_cast<LRESULT>(index);
+}
+
+LRESULT onGetItemText(const ComboData& data, WPARAM index, WCHAR* out) {
+    if (!out || !validItem(data, index)) return CB_ERR;
+    const std::u16string& item = data.items[index];
+    std::copy(item.begin(), item.end(), out);
+    out[item.size()] = 0;
+    return static_cast<LRESULT>(item.size());
+}
+
+// The field in the edit colours, with the selected item.
+void paint(HWND window, HDC dc) {
+    RECT client;
+    GetClientRect(window, &client);
+    FillRect(dc, &client, controlColors(window, dc, WM_CTLCOLOREDIT));
     ComboData* data = controlData<ComboData>(window);
-    if (!data) return DefWindowProcW(window, message, wParam, lParam);
+    if (data && data->selection >= 0) {
+        if (data->font) SelectObject(dc, data->font);
+        RECT box{client.left + 3, client.top, client.right - GetSystemMetrics(SM_CXVSCROLL), client.bottom};
+        const std::u16string& item = data->items[static_cast<std::size_t>(data->selection)];
+        DrawTextW(dc, item.c_str(), static_cast<int>(item.size()), &box, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+    }
+}
+
+LRESULT comboMessage(HWND window, ComboData& data, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-    case WM_NCDESTROY:
-        freeControlData<ComboData>(window);
-        return 0;
     case WM_CREATE: {
         auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
-        data->listHeight = create ? create->cy : 0;
+        data.listHeight = create ? create->cy : 0;
         if (dropsDown(window)) fitHeight(window);
         return 0;
     }
-    case WM_WINDOWPOSCHANGING: {
-        auto* pos = reinterpret_cast<WINDOWPOS*>(lParam);
-        if (pos && !(pos->flags & SWP_NOSIZE) && dropsDown(window)) {
-            data->listHeight = std::max(data->listHeight, pos->cy);
-            pos->cy = fieldHeight(*data);
-        }
-        // Not passed on: a top-level combo box (the toolkit measures one) is
-        // still exactly as tall as its field, below any minimum window size.
-        return 0;
-    }
+    case WM_WINDOWPOSCHANGING:
+        return onWindowPosChanging(window, data, reinterpret_cast<WINDOWPOS*>(lParam));
     case WM_SETFONT:
-        data->font = reinterpret_cast<HFONT>(wParam);
-        if (dropsDown(window)) fitHeight(window);
-        if (LOWORD(static_cast<DWORD_PTR>(lParam))) InvalidateRect(window, nullptr, TRUE);
-        return 0;
+        return onSetFont(window, data, wParam, lParam);
     case WM_GETFONT:
-        return reinterpret_cast<LRESULT>(data->font);
-    case CB_ADDSTRING: {
-        auto* text = reinterpret_cast<LPCWSTR>(lParam);
-        data->items.emplace_back(text ? text : u"");
-        return static_cast<LRESULT>(data->items.size() - 1);
-    }
+        return reinterpret_cast<LRESULT>(data.font);
+    case CB_ADDSTRING:
+        return onAddString(data, reinterpret_cast<LPCWSTR>(lParam));
     case CB_GETCOUNT:
-        return static_cast<LRESULT>(data->items.size());
+        return static_cast<LRESULT>(data.items.size());
     case CB_RESETCONTENT:
-        data->items.clear();
-        data->selection = -1;
+        data.items.clear();
+        data.selection = -1;
         return 0;
-    case CB_SETCURSEL: {
-        const auto index = static_cast<INT_PTR>(wParam);
-        if (index < 0 || index >= static_cast<INT_PTR>(data->items.size())) {
-            data->selection = -1;
-            return CB_ERR;
-        }
-        data->selection = static_cast<int>(index);
-        InvalidateRect(window, nullptr, TRUE);
-        return index;
-    }
+    case CB_SETCURSEL:
+        return onSetSelection(window, data, wParam);
     case CB_GETCURSEL:
-        return data->selection;
-    case CB_GETLBTEXTLEN: {
-        const auto index = static_cast<INT_PTR>(wParam);
-        if (index < 0 || index >= static_cast<INT_PTR>(data->items.size())) return CB_ERR;
-        return static_cast<LRESULT>(data->items[static_cast<std::size_t>(index)].size());
-    }
-    case CB_GETLBTEXT: {
-        const auto index = static_cast<INT_PTR>(wParam);
-        auto* out = reinterpret_cast<WCHAR*>(lParam);
-        if (!out || index < 0 || index >= static_cast<INT_PTR>(data->items.size())) return CB_ERR;
-        const std::u16string& item = data->items[static_cast<std::size_t>(index)];
-        std::copy(item.begin(), item.end(), out);
-        out[item.size()] = 0;
-        return static_cast<LRESULT>(item.size());
-    }
+        return data.selection;
+    case CB_GETLBTEXTLEN:
+        return validItem(data, wParam) ? static_cast<LRESULT>(data.items[wParam].size()) : CB_ERR;
+    case CB_GETLBTEXT:
+        return onGetItemText(data, wParam, reinterpret_cast<WCHAR*>(lParam));
     case WM_ERASEBKGND:
-        return 1;
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(window, &ps);
-        RECT client;
-        GetClientRect(window, &client);
-        HBRUSH brush = controlColors(window, dc, WM_CTLCOLOREDIT);
-        FillRect(dc, &client, brush);
-        if ((data = controlData<ComboData>(window)) && data->selection >= 0) {
-            if (data->font) SelectObject(dc, data->font);
-            RECT box{client.left + 3, client.top, client.right - GetSystemMetrics(SM_CXVSCROLL), client.bottom};
-            const std::u16string& item = data->items[static_cast<std::size_t>(data->selection)];
-            DrawTextW(dc, item.c_str(), static_cast<int>(item.size()), &box, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
-        }
-        EndPaint(window, &ps);
-        return 0;
-    }
+        return 1;  // the painting fills the background
+    case WM_PAINT:
+        return paintWith(window, [window](HDC dc) { paint(window, dc); });
     default:
         return DefWindowProcW(window, message, wParam, lParam);
     }
+}
+
+LRESULT CALLBACK comboProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    return controlProcedure<ComboData>(window, message, wParam, lParam, comboMessage);
 }
 
 }  // namespace

@@ -27,6 +27,30 @@ void freeControlData(HWND window) {
     SetWindowLongPtrW(window, 0, 0);
 }
 
+// A control's window procedure over its record: WM_NCCREATE makes the
+// record (and `made` fills it in from the creation data), WM_NCDESTROY frees
+// it, and `handle(window, record, message, wParam, lParam)` answers every
+// message in between.
+template <typename Data, typename Handle, typename Made>
+LRESULT controlProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam, Handle handle, Made made) {
+    if (message == WM_NCCREATE) {
+        made(*attachControlData<Data>(window), reinterpret_cast<const CREATESTRUCTW*>(lParam));
+        return DefWindowProcW(window, message, wParam, lParam);
+    }
+    Data* data = controlData<Data>(window);
+    if (!data) return DefWindowProcW(window, message, wParam, lParam);
+    if (message == WM_NCDESTROY) {
+        freeControlData<Data>(window);
+        return 0;
+    }
+    return handle(window, *data, message, wParam, lParam);
+}
+
+template <typename Data, typename Handle>
+LRESULT controlProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam, Handle handle) {
+    return controlProcedure<Data>(window, message, wParam, lParam, handle, [](Data&, const CREATESTRUCTW*) {});
+}
+
 // Asks the parent for the brush and colours to paint with (WM_CTLCOLOR*);
 // a parent that gives no brush gets the system's defaults.
 inline HBRUSH controlColors(HWND control, HDC dc, UINT message) {
@@ -37,6 +61,16 @@ inline HBRUSH controlColors(HWND control, HDC dc, UINT message) {
         brush = DefWindowProcW(parent ? parent : control, message, reinterpret_cast<WPARAM>(dc),
                                reinterpret_cast<LPARAM>(control));
     return reinterpret_cast<HBRUSH>(brush);
+}
+
+// WM_PAINT: `paint` draws with the DC that BeginPaint gives.
+template <typename Paint>
+LRESULT paintWith(HWND window, Paint paint) {
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(window, &ps);
+    paint(dc);
+    EndPaint(window, &ps);
+    return 0;
 }
 
 // WM_COMMAND to the parent with a notification code and the control's id.

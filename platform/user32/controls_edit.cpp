@@ -51,7 +51,7 @@ void replaceSelection(HWND window, EditData& data, std::u16string_view insert) {
 }
 
 LRESULT CALLBACK plainEditProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    return editProcedure(window, message, wParam, lParam, false);
+    return controlProcedure<EditData>(window, message, wParam, lParam, editMessage);
 }
 
 }  // namespace
@@ -82,145 +82,178 @@ void drawEditText(HWND window, HDC dc, const EditData& data) {
     DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &box, editDrawFormat(styleOf(window)));
 }
 
-LRESULT editProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam, bool rich) {
-    if (message == WM_NCCREATE) {
-        EditData* data = attachControlData<EditData>(window);
-        data->rich = rich;
-        return DefWindowProcW(window, message, wParam, lParam);
+namespace {
+
+LRESULT onSetText(HWND window, EditData& data, LPCWSTR text) {
+    std::u16string value = text ? std::u16string(text) : std::u16string();
+    if (value.size() > data.limit) value.resize(data.limit);
+    setText(window, std::move(value));
+    data.modified = false;
+    data.selectionStart = data.selectionEnd = 0;
+    InvalidateRect(window, nullptr, TRUE);
+    // A multi-line plain edit reports no change for a text set by the
+    // program; a single-line one and a rich edit do.
+    if (data.rich || !(styleOf(window) & ES_MULTILINE)) notifyChange(window, data);
+    return TRUE;
+}
+
+LRESULT onSetFont(HWND window, EditData& data, WPARAM font, LPARAM redraw) {
+    data.font = reinterpret_cast<HFONT>(font);
+    if (LOWORD(static_cast<DWORD_PTR>(redraw))) InvalidateRect(window, nullptr, TRUE);
+    return 0;
+}
+
+LRESULT onSetMargins(HWND window, EditData& data, WPARAM which, LPARAM margins) {
+    if (which & EC_LEFTMARGIN) data.leftMargin = LOWORD(static_cast<DWORD_PTR>(margins));
+    if (which & EC_RIGHTMARGIN) data.rightMargin = HIWORD(static_cast<DWORD_PTR>(margins));
+    InvalidateRect(window, nullptr, TRUE);
+    return 0;
+}
+
+LRESULT onSetReadOnly(HWND window, bool readOnly) {
+    Window* w = findWindow(window);
+    if (readOnly)
+        w->style |= ES_READONLY;
+    else
+        w->style &= ~ES_READONLY;
+    InvalidateRect(window, nullptr, TRUE);
+    return TRUE;
+}
+
+// A negative position is the end; a start of -1 deselects.
+LRESULT onSetSelection(HWND window, EditData& data, WPARAM start, LPARAM end) {
+    const DWORD size = static_cast<DWORD>(editText(window).size());
+    const auto clamp = [size](LONG_PTR value) {
+        return value < 0 ? size : std::min<DWORD>(static_cast<DWORD>(value), size);
+    };
+    data.selectionStart = clamp(static_cast<LONG_PTR>(static_cast<INT_PTR>(start)));
+    data.selectionEnd = clamp(end);
+    if (static_cast<INT_PTR>(start) == -1) data.selectionEnd = data.selectionStart;
+    return 0;
+}
+
+LRESULT onGetSelection(const EditData& data, WPARAM startOut, LPARAM endOut) {
+    const DWORD start = std::min(data.selectionStart, data.selectionEnd);
+    const DWORD end = std::max(data.selectionStart, data.selectionEnd);
+    if (startOut) *reinterpret_cast<DWORD*>(startOut) = start;
+    if (endOut) *reinterpret_cast<DWORD*>(endOut) = end;
+    return MAKELONG(static_cast<WORD>(start), static_cast<WORD>(end));
+}
+
+LRESULT onReplaceSelection(HWND window, EditData& data, LPCWSTR text) {
+    replaceSelection(window, data, text ? std::u16string_view(text) : std::u16string_view());
+    notifyChange(window, data);
+    return 0;
+}
+
+LRESULT onGetLineCount(HWND window) {
+    if (!(styleOf(window) & ES_MULTILINE)) return 1;
+    const std::u16string text = editText(window);
+    return 1 + std::count(text.begin(), text.end(), u'\n');
+}
+
+// Typed text replaces the selection; backspace removes it or the unit
+// before the caret; Return breaks a multi-line edit's line.
+LRESULT onChar(HWND window, EditData& data, WCHAR unit) {
+    if (styleOf(window) & ES_READONLY) {
+        MessageBeep(0);
+        return 0;
     }
-    EditData* data = controlData<EditData>(window);
-    if (!data) return DefWindowProcW(window, message, wParam, lParam);
+    if (unit == 0x08) {
+        if (data.selectionStart == data.selectionEnd && data.selectionStart > 0) --data.selectionStart;
+        replaceSelection(window, data, u"");
+    } else if (unit == u'\r') {
+        if (!(styleOf(window) & ES_MULTILINE)) return 0;
+        // A rich edit keeps a paragraph break as one CR.
+        replaceSelection(window, data, data.rich ? u"\r" : u"\r\n");
+    } else if (unit >= 0x20 || unit == u'\t') {
+        const WCHAR text[2] = {unit, 0};
+        replaceSelection(window, data, text);
+    } else {
+        return 0;
+    }
+    notifyChange(window, data);
+    return 0;
+}
+
+// The caret keys move an empty selection (with a selection, Left and Right
+// only collapse it to its start or end); Delete removes the selection or
+// the unit after the caret.
+LRESULT onKeyDown(HWND window, EditData& data, WPARAM key) {
+    const DWORD size = static_cast<DWORD>(editText(window).size());
+    const DWORD start = std::min(data.selectionStart, data.selectionEnd);
+    const DWORD end = std::max(data.selectionStart, data.selectionEnd);
+    DWORD caret = end;
+    switch (key) {
+    case VK_LEFT:
+        caret = start < end ? start : start - (start > 0);
+        break;
+    case VK_RIGHT:
+        caret = start < end ? end : end + (end < size);
+        break;
+    case VK_HOME:
+        caret = 0;
+        break;
+    case VK_END:
+        caret = size;
+        break;
+    case VK_DELETE:
+        if (styleOf(window) & ES_READONLY) return 0;
+        if (data.selectionStart == data.selectionEnd && data.selectionEnd < size) ++data.selectionEnd;
+        if (data.selectionStart == data.selectionEnd) return 0;
+        replaceSelection(window, data, u"");
+        notifyChange(window, data);
+        return 0;
+    default:
+        return 0;
+    }
+    data.selectionStart = data.selectionEnd = caret;
+    return 0;
+}
+
+LRESULT onGetDialogCode(HWND window) {
+    LRESULT code = DLGC_WANTCHARS | DLGC_WANTARROWS;
+    if (styleOf(window) & ES_MULTILINE) code |= DLGC_WANTALLKEYS;
+    return code;
+}
+
+}  // namespace
+
+LRESULT editMessage(HWND window, EditData& data, UINT message, WPARAM wParam, LPARAM lParam) {
+    const bool rich = data.rich;
     switch (message) {
-    case WM_NCDESTROY:
-        freeControlData<EditData>(window);
-        return 0;
-    case WM_SETTEXT: {
-        auto* text = reinterpret_cast<LPCWSTR>(lParam);
-        std::u16string value = text ? std::u16string(text) : std::u16string();
-        if (value.size() > data->limit) value.resize(data->limit);
-        setText(window, std::move(value));
-        data->modified = false;
-        data->selectionStart = data->selectionEnd = 0;
-        InvalidateRect(window, nullptr, TRUE);
-        // A multi-line plain edit reports no change for a text set by the
-        // program; a single-line one and a rich edit do.
-        if (rich || !(styleOf(window) & ES_MULTILINE)) notifyChange(window, *data);
-        return TRUE;
-    }
+    case WM_SETTEXT:
+        return onSetText(window, data, reinterpret_cast<LPCWSTR>(lParam));
     case WM_SETFONT:
-        data->font = reinterpret_cast<HFONT>(wParam);
-        if (LOWORD(static_cast<DWORD_PTR>(lParam))) InvalidateRect(window, nullptr, TRUE);
-        return 0;
+        return onSetFont(window, data, wParam, lParam);
     case WM_GETFONT:
-        return reinterpret_cast<LRESULT>(data->font);
+        return reinterpret_cast<LRESULT>(data.font);
     case EM_SETMARGINS:
-        if (wParam & EC_LEFTMARGIN) data->leftMargin = LOWORD(static_cast<DWORD_PTR>(lParam));
-        if (wParam & EC_RIGHTMARGIN) data->rightMargin = HIWORD(static_cast<DWORD_PTR>(lParam));
-        InvalidateRect(window, nullptr, TRUE);
-        return 0;
+        return onSetMargins(window, data, wParam, lParam);
     case EM_GETMARGINS:
-        return MAKELONG(static_cast<WORD>(data->leftMargin), static_cast<WORD>(data->rightMargin));
+        return MAKELONG(static_cast<WORD>(data.leftMargin), static_cast<WORD>(data.rightMargin));
     case EM_SETMODIFY:
-        data->modified = wParam != 0;
+        data.modified = wParam != 0;
         return 0;
     case EM_GETMODIFY:
-        return data->modified ? TRUE : FALSE;
-    case EM_SETREADONLY: {
-        Window* w = findWindow(window);
-        if (wParam)
-            w->style |= ES_READONLY;
-        else
-            w->style &= ~ES_READONLY;
-        InvalidateRect(window, nullptr, TRUE);
-        return TRUE;
-    }
+        return data.modified ? TRUE : FALSE;
+    case EM_SETREADONLY:
+        return onSetReadOnly(window, wParam != 0);
     case EM_LIMITTEXT:
-        data->limit = wParam ? static_cast<UINT>(wParam) : 0x7FFFFFFE;
+        data.limit = wParam ? static_cast<UINT>(wParam) : 0x7FFFFFFE;
         return 0;
-    case EM_SETSEL: {
-        const DWORD size = static_cast<DWORD>(editText(window).size());
-        const auto clamp = [size](LONG_PTR value) {
-            return value < 0 ? size : std::min<DWORD>(static_cast<DWORD>(value), size);
-        };
-        data->selectionStart = clamp(static_cast<LONG_PTR>(static_cast<INT_PTR>(wParam)));
-        data->selectionEnd = clamp(lParam);
-        if (static_cast<INT_PTR>(wParam) == -1) data->selectionEnd = data->selectionStart;  // -1 deselects
-        return 0;
-    }
-    case EM_GETSEL: {
-        const DWORD start = std::min(data->selectionStart, data->selectionEnd);
-        const DWORD end = std::max(data->selectionStart, data->selectionEnd);
-        if (wParam) *reinterpret_cast<DWORD*>(wParam) = start;
-        if (lParam) *reinterpret_cast<DWORD*>(lParam) = end;
-        return MAKELONG(static_cast<WORD>(start), static_cast<WORD>(end));
-    }
-    case EM_REPLACESEL: {
-        auto* text = reinterpret_cast<LPCWSTR>(lParam);
-        replaceSelection(window, *data, text ? std::u16string_view(text) : std::u16string_view());
-        notifyChange(window, *data);
-        return 0;
-    }
-    case EM_GETLINECOUNT: {
-        if (!(styleOf(window) & ES_MULTILINE)) return 1;
-        const std::u16string text = editText(window);
-        return 1 + std::count(text.begin(), text.end(), u'\n');
-    }
-    case WM_CHAR: {
-        if (styleOf(window) & ES_READONLY) {
-            MessageBeep(0);
-            return 0;
-        }
-        const WCHAR unit = static_cast<WCHAR>(wParam);
-        if (unit == 0x08) {  // backspace removes the selection or the unit before the caret
-            if (data->selectionStart == data->selectionEnd && data->selectionStart > 0) --data->selectionStart;
-            replaceSelection(window, *data, u"");
-        } else if (unit == u'\r') {
-            if (!(styleOf(window) & ES_MULTILINE)) return 0;
-            // A rich edit keeps a paragraph break as one CR.
-            replaceSelection(window, *data, rich ? u"\r" : u"\r\n");
-        } else if (unit >= 0x20 || unit == u'\t') {
-            const WCHAR text[2] = {unit, 0};
-            replaceSelection(window, *data, text);
-        } else {
-            return 0;
-        }
-        notifyChange(window, *data);
-        return 0;
-    }
-    case WM_KEYDOWN: {
-        // The caret keys move an empty selection; Delete removes the
-        // selection or the unit after the caret.
-        // With a selection, Left and Right only collapse it to its start or end.
-        const DWORD size = static_cast<DWORD>(editText(window).size());
-        const DWORD start = std::min(data->selectionStart, data->selectionEnd);
-        const DWORD end = std::max(data->selectionStart, data->selectionEnd);
-        DWORD caret = end;
-        switch (wParam) {
-        case VK_LEFT:
-            caret = start < end ? start : start - (start > 0);
-            break;
-        case VK_RIGHT:
-            caret = start < end ? end : end + (end < size);
-            break;
-        case VK_HOME:
-            caret = 0;
-            break;
-        case VK_END:
-            caret = size;
-            break;
-        case VK_DELETE:
-            if (styleOf(window) & ES_READONLY) return 0;
-            if (data->selectionStart == data->selectionEnd && data->selectionEnd < size) ++data->selectionEnd;
-            if (data->selectionStart == data->selectionEnd) return 0;
-            replaceSelection(window, *data, u"");
-            notifyChange(window, *data);
-            return 0;
-        default:
-            return 0;
-        }
-        data->selectionStart = data->selectionEnd = caret;
-        return 0;
-    }
+    case EM_SETSEL:
+        return onSetSelection(window, data, wParam, lParam);
+    case EM_GETSEL:
+        return onGetSelection(data, wParam, lParam);
+    case EM_REPLACESEL:
+        return onReplaceSelection(window, data, reinterpret_cast<LPCWSTR>(lParam));
+    case EM_GETLINECOUNT:
+        return onGetLineCount(window);
+    case WM_CHAR:
+        return onChar(window, data, static_cast<WCHAR>(wParam));
+    case WM_KEYDOWN:
+        return onKeyDown(window, data, wParam);
     case WM_LBUTTONDOWN:
         SetFocus(window);
         return 0;
@@ -230,24 +263,15 @@ LRESULT editProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam, b
     case WM_KILLFOCUS:
         if (!rich) notifyParent(window, EN_KILLFOCUS);
         return 0;
-    case WM_GETDLGCODE: {
-        LRESULT code = DLGC_WANTCHARS | DLGC_WANTARROWS;
-        if (styleOf(window) & ES_MULTILINE) code |= DLGC_WANTALLKEYS;
-        return code;
-    }
+    case WM_GETDLGCODE:
+        return onGetDialogCode(window);
     case WM_ERASEBKGND:
-        return 1;
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(window, &ps);
-        paint(window, dc);
-        EndPaint(window, &ps);
-        return 0;
-    }
+        return 1;  // the painting fills the background
+    case WM_PAINT:
+        return paintWith(window, [window](HDC dc) { paint(window, dc); });
     default:
-        break;
+        return DefWindowProcW(window, message, wParam, lParam);
     }
-    return DefWindowProcW(window, message, wParam, lParam);
 }
 
 void registerEditClass() { registerControlClass(u"Edit", plainEditProcedure, IDC_IBEAM); }

@@ -46,22 +46,14 @@ void paint(HWND window, HDC dc) {
     DrawTextW(dc, text.c_str(), length, &client, textFormat(style));
 }
 
-LRESULT CALLBACK staticProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT staticMessage(HWND window, StaticData& data, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-    case WM_NCCREATE:
-        attachControlData<StaticData>(window);
-        return DefWindowProcW(window, message, wParam, lParam);
-    case WM_NCDESTROY:
-        freeControlData<StaticData>(window);
-        return 0;
     case WM_SETFONT:
-        if (StaticData* data = controlData<StaticData>(window)) data->font = reinterpret_cast<HFONT>(wParam);
+        data.font = reinterpret_cast<HFONT>(wParam);
         if (LOWORD(static_cast<DWORD_PTR>(lParam))) InvalidateRect(window, nullptr, TRUE);
         return 0;
-    case WM_GETFONT: {
-        StaticData* data = controlData<StaticData>(window);
-        return reinterpret_cast<LRESULT>(data ? data->font : nullptr);
-    }
+    case WM_GETFONT:
+        return reinterpret_cast<LRESULT>(data.font);
     case WM_SETTEXT: {
         LRESULT result = DefWindowProcW(window, message, wParam, lParam);
         InvalidateRect(window, nullptr, TRUE);
@@ -82,18 +74,17 @@ LRESULT CALLBACK staticProcedure(HWND window, UINT message, WPARAM wParam, LPARA
         return 0;
     case WM_ERASEBKGND:
         return 1;  // WM_PAINT fills the whole control
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(window, &ps);
-        paint(window, dc);
-        EndPaint(window, &ps);
-        return 0;
-    }
+    case WM_PAINT:
+        return paintWith(window, [window](HDC dc) { paint(window, dc); });
     case WM_GETDLGCODE:
         return DLGC_STATIC;
     default:
         return DefWindowProcW(window, message, wParam, lParam);
     }
+}
+
+LRESULT CALLBACK staticProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    return controlProcedure<StaticData>(window, message, wParam, lParam, staticMessage);
 }
 
 }  // namespace

@@ -65,6 +65,112 @@ WPARAM sizeKind(DWORD style) {
     return SIZE_RESTORED;
 }
 
+LRESULT onSetText(Window& w, LPARAM lParam) {
+    auto* text = reinterpret_cast<LPCWSTR>(lParam);
+    w.text = text ? std::u16string(text) : std::u16string();
+    if (!w.parent) displayBackend().windowTitleChanged(w.handle, w.text);
+    return TRUE;
+}
+
+// A child lets its parent choose first. Asked about a child's cursor, a
+// parent only passes the question on: the child's own default then sets
+// the child's class cursor.
+LRESULT onSetCursor(HWND window, WPARAM wParam, LPARAM lParam) {
+    Window* w = findWindow(window);
+    if ((w->style & WS_CHILD) && w->parent && SendMessageW(w->parent, WM_SETCURSOR, wParam, lParam)) return TRUE;
+    w = findWindow(window);
+    if (!w || reinterpret_cast<HWND>(wParam) != window) return FALSE;
+    const LRESULT hit = static_cast<SHORT>(LOWORD(static_cast<DWORD_PTR>(lParam)));
+    if (hit == HTCLIENT) {
+        if (!w->windowClass->cursor) return FALSE;
+        SetCursor(w->windowClass->cursor);
+        return TRUE;
+    }
+    if (hit == HTERROR || hit == HTNOWHERE) return FALSE;
+    SetCursor(LoadCursorW(nullptr, IDC_ARROW));
+    return TRUE;
+}
+
+// Sizable top-level windows keep within their tracking limits.
+LRESULT onWindowPosChanging(HWND window, WINDOWPOS* pos) {
+    Window* w = findWindow(window);
+    const bool sizable = (w->style & WS_THICKFRAME) || !(w->style & (WS_POPUP | WS_CHILD));
+    if (!pos || !sizable || (pos->flags & SWP_NOSIZE) || (w->style & (WS_MINIMIZE | WS_MAXIMIZE))) return 0;
+    const MINMAXINFO info = queryMinMaxInfo(window);
+    pos->cx = std::clamp<int>(pos->cx, std::min(info.ptMinTrackSize.x, info.ptMaxTrackSize.x), info.ptMaxTrackSize.x);
+    pos->cy = std::clamp<int>(pos->cy, std::min(info.ptMinTrackSize.y, info.ptMaxTrackSize.y), info.ptMaxTrackSize.y);
+    return 0;
+}
+
+// WM_MOVE and WM_SIZE, unless SetWindowPos noted that the client area kept
+// its place or its size.
+LRESULT onWindowPosChanged(HWND window, const WINDOWPOS* pos) {
+    const UINT flags = pos ? pos->flags : 0;
+    if (!(flags & kSwpNoClientMove)) {
+        const POINT origin = clientOriginInParent(window);
+        SendMessageW(window, WM_MOVE, 0, MAKELPARAM(static_cast<WORD>(origin.x), static_cast<WORD>(origin.y)));
+    }
+    Window* w = findWindow(window);
+    if (w && !(flags & kSwpNoClientSize)) {
+        const SIZE client = clientSizeOf(window);
+        SendMessageW(window, WM_SIZE, sizeKind(w->style),
+                     MAKELPARAM(static_cast<WORD>(client.cx), static_cast<WORD>(client.cy)));
+    }
+    return 0;
+}
+
+LRESULT onSysCommand(HWND window, WPARAM command) {
+    switch (command & 0xFFF0) {
+    case SC_CLOSE:
+        SendMessageW(window, WM_CLOSE, 0, 0);
+        break;
+    case SC_MINIMIZE:
+        ShowWindow(window, SW_MINIMIZE);
+        break;
+    case SC_MAXIMIZE:
+        ShowWindow(window, SW_MAXIMIZE);
+        break;
+    case SC_RESTORE:
+        ShowWindow(window, SW_RESTORE);
+        break;
+    default:
+        break;
+    }
+    return 0;
+}
+
+LRESULT onPaint(HWND window) {
+    PAINTSTRUCT paint;
+    BeginPaint(window, &paint);
+    EndPaint(window, &paint);
+    return 0;
+}
+
+// The class background, when the class has one.
+LRESULT onEraseBackground(const Window& w, HDC dc) {
+    HBRUSH brush = w.windowClass->background;
+    if (!brush) return 0;
+    RECT client;
+    GetClientRect(w.handle, &client);
+    FillRect(dc, &client, brush);
+    return 1;
+}
+
+LRESULT onSetIcon(Window& w, WPARAM kind, LPARAM icon) {
+    HICON& slot = kind == ICON_BIG ? w.iconBig : w.iconSmall;
+    const HICON previous = slot;
+    slot = reinterpret_cast<HICON>(icon);
+    if (!w.parent) displayBackend().windowIconChanged(w.handle);
+    return reinterpret_cast<LRESULT>(previous);
+}
+
+// A child lets its parent decide first; otherwise MA_ACTIVATE.
+LRESULT onMouseActivate(const Window& w, WPARAM wParam, LPARAM lParam) {
+    if ((w.style & WS_CHILD) && w.parent)
+        if (LRESULT answer = SendMessageW(w.parent, WM_MOUSEACTIVATE, wParam, lParam)) return answer;
+    return 1;
+}
+
 }  // namespace
 
 LRESULT WINAPI DefWindowProcW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -79,85 +185,22 @@ LRESULT WINAPI DefWindowProcW(HWND window, UINT message, WPARAM wParam, LPARAM l
     case WM_CLOSE:
         DestroyWindow(window);
         return 0;
-    case WM_SETTEXT: {
-        auto* text = reinterpret_cast<LPCWSTR>(lParam);
-        w->text = text ? std::u16string(text) : std::u16string();
-        if (!w->parent) displayBackend().windowTitleChanged(window, w->text);
-        return TRUE;
-    }
+    case WM_SETTEXT:
+        return onSetText(*w, lParam);
     case WM_GETTEXT:
         return copyText(w->text, wParam, lParam);
     case WM_GETTEXTLENGTH:
         return static_cast<LRESULT>(w->text.size());
-    case WM_SETCURSOR: {
-        // A child lets its parent choose first.
-        if ((w->style & WS_CHILD) && w->parent && SendMessageW(w->parent, WM_SETCURSOR, wParam, lParam)) return TRUE;
-        w = findWindow(window);
-        // Asked about a child's cursor, a parent only passes the question on:
-        // the child's own default then sets the child's class cursor.
-        if (!w || reinterpret_cast<HWND>(wParam) != window) return FALSE;
-        const LRESULT hit = static_cast<SHORT>(LOWORD(static_cast<DWORD_PTR>(lParam)));
-        if (hit == HTCLIENT) {
-            if (!w->windowClass->cursor) return FALSE;
-            SetCursor(w->windowClass->cursor);
-            return TRUE;
-        }
-        if (hit == HTERROR || hit == HTNOWHERE) return FALSE;
-        SetCursor(LoadCursorW(nullptr, IDC_ARROW));
-        return TRUE;
-    }
+    case WM_SETCURSOR:
+        return onSetCursor(window, wParam, lParam);
     case WM_NCHITTEST:
         return hitTest(window, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
-    case WM_WINDOWPOSCHANGING: {
-        // Sizable top-level windows keep within their tracking limits.
-        auto* pos = reinterpret_cast<WINDOWPOS*>(lParam);
-        const bool sizable = (w->style & WS_THICKFRAME) || !(w->style & (WS_POPUP | WS_CHILD));
-        if (pos && sizable && !(pos->flags & SWP_NOSIZE) && !(w->style & (WS_MINIMIZE | WS_MAXIMIZE))) {
-            MINMAXINFO info = queryMinMaxInfo(window);
-            pos->cx =
-                std::clamp<int>(pos->cx, std::min(info.ptMinTrackSize.x, info.ptMaxTrackSize.x), info.ptMaxTrackSize.x);
-            pos->cy =
-                std::clamp<int>(pos->cy, std::min(info.ptMinTrackSize.y, info.ptMaxTrackSize.y), info.ptMaxTrackSize.y);
-        }
-        return 0;
-    }
-    case WM_WINDOWPOSCHANGED: {
-        auto* pos = reinterpret_cast<const WINDOWPOS*>(lParam);
-        const UINT flags = pos ? pos->flags : 0;
-        if (!(flags & kSwpNoClientMove)) {
-            POINT origin = clientOriginOnScreen(window);
-            if (w->parent) {
-                POINT parentOrigin = clientOriginOnScreen(w->parent);
-                origin = POINT{origin.x - parentOrigin.x, origin.y - parentOrigin.y};
-            }
-            SendMessageW(window, WM_MOVE, 0, MAKELPARAM(static_cast<WORD>(origin.x), static_cast<WORD>(origin.y)));
-        }
-        w = findWindow(window);
-        if (w && !(flags & kSwpNoClientSize)) {
-            SIZE client = clientSizeOf(window);
-            SendMessageW(window, WM_SIZE, sizeKind(w->style),
-                         MAKELPARAM(static_cast<WORD>(client.cx), static_cast<WORD>(client.cy)));
-        }
-        return 0;
-    }
+    case WM_WINDOWPOSCHANGING:
+        return onWindowPosChanging(window, reinterpret_cast<WINDOWPOS*>(lParam));
+    case WM_WINDOWPOSCHANGED:
+        return onWindowPosChanged(window, reinterpret_cast<const WINDOWPOS*>(lParam));
     case WM_SYSCOMMAND:
-        switch (wParam & 0xFFF0) {
-        case SC_CLOSE:
-            SendMessageW(window, WM_CLOSE, 0, 0);
-            break;
-        case SC_MINIMIZE:
-            ShowWindow(window, SW_MINIMIZE);
-            break;
-        case SC_MAXIMIZE:
-            ShowWindow(window, SW_MAXIMIZE);
-            break;
-        case SC_RESTORE:
-            ShowWindow(window, SW_RESTORE);
-            break;
-        default:
-            break;
-        }
-        return 0;
+        return onSysCommand(window, wParam);
     case WM_SYSKEYDOWN:
         if (wParam == static_cast<WPARAM>(VK_F4))
             PostMessageW(GetAncestor(window, GA_ROOT), WM_SYSCOMMAND, SC_CLOSE, 0);
@@ -165,43 +208,30 @@ LRESULT WINAPI DefWindowProcW(HWND window, UINT message, WPARAM wParam, LPARAM l
     case WM_ACTIVATE:
         if (LOWORD(wParam) != WA_INACTIVE && !HIWORD(wParam)) SetFocus(window);
         return 0;
-    case WM_PAINT: {
-        PAINTSTRUCT paint;
-        BeginPaint(window, &paint);
-        EndPaint(window, &paint);
-        return 0;
-    }
-    case WM_ERASEBKGND: {
-        HBRUSH brush = w->windowClass->background;
-        if (!brush) return 0;
-        RECT client;
-        GetClientRect(window, &client);
-        FillRect(reinterpret_cast<HDC>(wParam), &client, brush);
-        return 1;
-    }
+    case WM_PAINT:
+        return onPaint(window);
+    case WM_ERASEBKGND:
+        return onEraseBackground(*w, reinterpret_cast<HDC>(wParam));
     case WM_CTLCOLOREDIT:
     case WM_CTLCOLORLISTBOX:
     case WM_CTLCOLORBTN:
     case WM_CTLCOLORSTATIC:
         return defaultControlColor(reinterpret_cast<HDC>(wParam), message);
-    case WM_SETICON: {
-        HICON previous = wParam == ICON_BIG ? w->iconBig : w->iconSmall;
-        (wParam == ICON_BIG ? w->iconBig : w->iconSmall) = reinterpret_cast<HICON>(lParam);
-        if (!w->parent) displayBackend().windowIconChanged(window);
-        return reinterpret_cast<LRESULT>(previous);
-    }
+    case WM_SETICON:
+        return onSetIcon(*w, wParam, lParam);
     case WM_GETICON:
         return reinterpret_cast<LRESULT>(wParam == ICON_BIG ? w->iconBig : w->iconSmall);
     case WM_MOUSEACTIVATE:
-        // A child lets its parent decide first; otherwise MA_ACTIVATE.
-        if ((w->style & WS_CHILD) && w->parent)
-            if (LRESULT answer = SendMessageW(w->parent, WM_MOUSEACTIVATE, wParam, lParam)) return answer;
-        return 1;
+        return onMouseActivate(*w, wParam, lParam);
     case WM_NCACTIVATE:
         return TRUE;
-    case WM_GETDLGCODE:
+    case WM_NCPAINT:
+        paintNonClient(window);
+        return 0;
+    case WM_CANCELMODE:
+        if (GetCapture() == window) ReleaseCapture();
         return 0;
     default:
-        return 0;
+        return 0;  // WM_GETDLGCODE and the rest: nothing to do
     }
 }

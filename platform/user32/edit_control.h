@@ -36,8 +36,8 @@ UINT editDrawFormat(DWORD style);
 // selected into `dc`.
 void drawEditText(HWND window, HDC dc, const EditData& data);
 
-// The messages both classes handle alike; `rich` picks the rich edit's
-// notifications (only those its event mask asks for).
-LRESULT editProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam, bool rich);
+// The messages both classes handle alike, for controlProcedure(); a rich
+// edit's record picks its notifications (only those its event mask asks for).
+LRESULT editMessage(HWND window, EditData& data, UINT message, WPARAM wParam, LPARAM lParam);
 
 }  // namespace platform

@@ -13,6 +13,7 @@
 
 #include "platform/display/backend.h"
 #include "platform/display/input.h"
+#include "platform/reset.h"
 #include "platform/user32/window_state.h"
 #include "runtime/errors.h"
 
@@ -145,6 +146,39 @@ int buttonKey(input::MouseButton button) {
     return 0;
 }
 
+// A press in an inactive top-level window activates it first, as its
+// WM_MOUSEACTIVATE answer asks; false when the press is eaten (or its
+// window went meanwhile).
+bool activateOnPress(HWND target, LRESULT hit, UINT message) {
+    HWND root = GetAncestor(target, GA_ROOT);
+    if (!root || root == GetActiveWindow()) return true;
+    const LRESULT answer = SendMessageW(target, WM_MOUSEACTIVATE, reinterpret_cast<WPARAM>(root),
+                                        MAKELPARAM(static_cast<WORD>(hit), static_cast<WORD>(message)));
+    if ((answer == kMouseActivate || answer == kMouseActivateAndEat) && findWindow(root)) SetActiveWindow(root);
+    return answer != kMouseActivateAndEat && answer != kMouseNoActivateAndEat && findWindow(target);
+}
+
+// A second press of the same button on the same window, soon and near the
+// first, is a double click (WM_xBUTTONDBLCLK follows WM_xBUTTONUP) for a
+// class that asks for them, and always outside the client area.
+UINT pressMessage(const RawInput& in, HWND target, LRESULT hit, UINT message) {
+    MessageQueue& q = queue();
+    const bool wantsDouble = hit != HTCLIENT || (findWindow(target)->windowClass->style & CS_DBLCLKS);
+    const bool isDouble = wantsDouble && q.lastClickWindow == target && q.lastClickMessage == message &&
+                          in.time - q.lastClickTime <= kDoubleClickTime &&
+                          std::abs(in.point.x - q.lastClickPoint.x) <= GetSystemMetrics(SM_CXDOUBLECLK) / 2 &&
+                          std::abs(in.point.y - q.lastClickPoint.y) <= GetSystemMetrics(SM_CYDOUBLECLK) / 2;
+    if (isDouble) {
+        q.lastClickWindow = nullptr;
+        return message + 2;
+    }
+    q.lastClickWindow = target;
+    q.lastClickMessage = message;
+    q.lastClickTime = in.time;
+    q.lastClickPoint = in.point;
+    return message;
+}
+
 // Turns one mouse input into its message: the window under the pointer (or
 // the capture window) is asked for its hit-test code and its cursor, then
 // gets the message in client coordinates, or its non-client form.
@@ -170,33 +204,8 @@ void convertMouse(const RawInput& in) {
     }
 
     const bool press = message == WM_LBUTTONDOWN || message == WM_RBUTTONDOWN || message == WM_MBUTTONDOWN;
-    if (press && !captureWindow()) {
-        // A press in an inactive top-level window activates it first.
-        HWND root = GetAncestor(target, GA_ROOT);
-        if (root && root != GetActiveWindow()) {
-            LRESULT answer = SendMessageW(target, WM_MOUSEACTIVATE, reinterpret_cast<WPARAM>(root),
-                                          MAKELPARAM(static_cast<WORD>(hit), static_cast<WORD>(message)));
-            if ((answer == kMouseActivate || answer == kMouseActivateAndEat) && findWindow(root)) SetActiveWindow(root);
-            if (answer == kMouseActivateAndEat || answer == kMouseNoActivateAndEat || !findWindow(target)) return;
-        }
-    }
-    if (press) {
-        Window* w = findWindow(target);
-        const bool wantsDouble = hit != HTCLIENT || (w->windowClass->style & CS_DBLCLKS);
-        const bool isDouble = wantsDouble && q.lastClickWindow == target && q.lastClickMessage == message &&
-                              in.time - q.lastClickTime <= kDoubleClickTime &&
-                              std::abs(in.point.x - q.lastClickPoint.x) <= GetSystemMetrics(SM_CXDOUBLECLK) / 2 &&
-                              std::abs(in.point.y - q.lastClickPoint.y) <= GetSystemMetrics(SM_CYDOUBLECLK) / 2;
-        if (isDouble) {
-            message += 2;  // WM_xBUTTONDBLCLK follows WM_xBUTTONUP
-            q.lastClickWindow = nullptr;
-        } else {
-            q.lastClickWindow = target;
-            q.lastClickMessage = message;
-            q.lastClickTime = in.time;
-            q.lastClickPoint = in.point;
-        }
-    }
+    if (press && !captureWindow() && !activateOnPress(target, hit, message)) return;
+    if (press) message = pressMessage(in, target, hit, message);
 
     MSG msg{};
     msg.hwnd = target;

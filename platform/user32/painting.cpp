@@ -1,5 +1,11 @@
-// user32: update regions and WM_PAINT, window device contexts, FillRect and
-// DrawTextW. An update region is kept as one bounding rectangle.
+// user32: update regions and WM_PAINT, window device contexts, FillRect,
+// DrawEdge and DrawTextW, and the edges child windows have outside their
+// client areas. An update region is kept as one bounding rectangle.
+//
+// A child's edge (WS_EX_CLIENTEDGE, WS_EX_STATICEDGE, WS_BORDER) lies in its
+// parent's client area. It is painted at WM_NCPAINT, which the child gets
+// when it is shown, moved or resized, and after its parent has painted over
+// it (a parent paints its whole client area, children's places included).
 
 #include <algorithm>
 #include <string>
@@ -102,7 +108,75 @@ std::vector<std::u16string> wrapLine(const std::u16string& line, int width, cons
     return out;
 }
 
+// The lines DrawTextW shows: one for DT_SINGLELINE, else one per line
+// break, each broken between words to fit `width` with DT_WORDBREAK.
+std::vector<std::u16string> layOutLines(std::u16string_view text, UINT format, int width, const LOGFONTW& font) {
+    std::vector<std::u16string> lines;
+    if (format & DT_SINGLELINE) {
+        std::u16string single;
+        for (char16_t c : text)
+            if (c != u'\r' && c != u'\n') single += c;
+        lines.push_back(single);
+    } else {
+        for (auto& line : splitLines(text)) {
+            if (format & DT_WORDBREAK) {
+                for (auto& piece : wrapLine(line, width, font)) lines.push_back(piece);
+            } else {
+                lines.push_back(line);
+            }
+        }
+    }
+    if (format & DT_EXPANDTABS)
+        for (auto& line : lines) line = expandTabs(line);
+    return lines;
+}
+
+bool hasEdge(const Window& w) { return (w.exStyle & (WS_EX_CLIENTEDGE | WS_EX_STATICEDGE)) || (w.style & WS_BORDER); }
+
+bool overlaps(const RECT& a, const RECT& b) { return !isEmpty(intersect(a, b)); }
+
+// One border of DrawEdge: a line of `topLeft` along the top and left sides
+// and one of `bottomRight` along the bottom and right, which takes the
+// corners they share.
+void drawBorder(HDC dc, RECT& r, int topLeft, int bottomRight, UINT flags) {
+    auto fill = [dc](RECT line, int color) { FillRect(dc, &line, GetSysColorBrush(color)); };
+    if (flags & BF_TOP) fill(RECT{r.left, r.top, r.right, r.top + 1}, topLeft);
+    if (flags & BF_LEFT) fill(RECT{r.left, r.top, r.left + 1, r.bottom}, topLeft);
+    if (flags & BF_BOTTOM) fill(RECT{r.left, r.bottom - 1, r.right, r.bottom}, bottomRight);
+    if (flags & BF_RIGHT) fill(RECT{r.right - 1, r.top, r.right, r.bottom}, bottomRight);
+    if (flags & BF_TOP) ++r.top;
+    if (flags & BF_LEFT) ++r.left;
+    if (flags & BF_BOTTOM) --r.bottom;
+    if (flags & BF_RIGHT) --r.right;
+}
+
 }  // namespace
+
+void paintNonClient(HWND window) {
+    Window* w = findWindow(window);
+    if (!w || !w->parent || !hasEdge(*w) || !IsWindowVisible(window)) return;
+    const DWORD style = w->style, exStyle = w->exStyle;
+    RECT edge{0, 0, w->rect.right - w->rect.left, w->rect.bottom - w->rect.top};
+    if (edge.right < 2 || edge.bottom < 2) return;
+    HDC dc = GetWindowDC(window);
+    if (style & WS_BORDER) {
+        FrameRect(dc, &edge, GetSysColorBrush(COLOR_WINDOWFRAME));
+        edge = RECT{edge.left + 1, edge.top + 1, edge.right - 1, edge.bottom - 1};
+    }
+    if (exStyle & WS_EX_STATICEDGE) DrawEdge(dc, &edge, BDR_SUNKENOUTER, BF_RECT | BF_ADJUST);
+    if (exStyle & WS_EX_CLIENTEDGE) DrawEdge(dc, &edge, EDGE_SUNKEN, BF_RECT | BF_ADJUST);
+    ReleaseDC(window, dc);
+}
+
+void paintChildEdges(HWND parent, const RECT& painted) {
+    Window* w = findWindow(parent);
+    if (!w) return;
+    for (HWND child : std::vector<HWND>(w->children)) {
+        Window* c = findWindow(child);
+        if (c && hasEdge(*c) && (c->style & WS_VISIBLE) && overlaps(c->rect, painted))
+            SendMessageW(child, WM_NCPAINT, 1, 0);
+    }
+}
 
 HWND nextWindowToPaint() {
     for (HWND top : topLevelWindows())
@@ -188,14 +262,26 @@ HDC WINAPI BeginPaint(HWND window, PAINTSTRUCT* paint) {
     return dc;
 }
 
-BOOL WINAPI EndPaint(HWND, const PAINTSTRUCT* paint) {
+BOOL WINAPI EndPaint(HWND window, const PAINTSTRUCT* paint) {
     if (paint && paint->hdc) deleteDC(paint->hdc);
+    // The window painted over its children's edges.
+    if (paint) paintChildEdges(window, paint->rcPaint);
     return TRUE;
 }
 
 HDC WINAPI GetDC(HWND window) {
     if (window && !findWindow(window)) return nullptr;
     return createWindowDC(window);
+}
+
+HDC WINAPI GetWindowDC(HWND window) {
+    Window* w = findWindow(window);
+    if (!w) return nullptr;
+    // A child's window rectangle lies in its parent's client area; a
+    // top-level window's frame is the desktop's, so only its client area shows.
+    if (w->parent) return createWindowDC(window, w->parent, POINT{w->rect.left, w->rect.top});
+    const RECT insets = nonClientInsets(w->style, w->exStyle);
+    return createWindowDC(window, window, POINT{-insets.left, -insets.top});
 }
 
 int WINAPI ReleaseDC(HWND, HDC dc) {
@@ -224,8 +310,37 @@ int WINAPI FillRect(HDC dc, const RECT* rect, HBRUSH brush) {
                 bitmap->setPixel(x, y, argb);
         return 1;
     }
-    if (context->window) displayBackend().fillRect(context->window, *rect, color);
+    if (context->window) displayBackend().fillRect(context->surface, onSurface(*context, *rect), color);
     return 1;
+}
+
+int WINAPI FrameRect(HDC dc, const RECT* rect, HBRUSH brush) {
+    if (!rect || !findDC(dc)) return 0;
+    const RECT& r = *rect;
+    const RECT sides[] = {{r.left, r.top, r.right, r.top + 1},
+                          {r.left, r.bottom - 1, r.right, r.bottom},
+                          {r.left, r.top, r.left + 1, r.bottom},
+                          {r.right - 1, r.top, r.right, r.bottom}};
+    for (const RECT& side : sides) FillRect(dc, &side, brush);
+    return 1;
+}
+
+// The outer border, then the inner one; sunken borders are dark above and
+// left, light below and right, raised ones the other way round.
+BOOL WINAPI DrawEdge(HDC dc, LPRECT rect, UINT edge, UINT flags) {
+    if (!rect || !findDC(dc)) return FALSE;
+    RECT r = *rect;
+    if (edge & BDR_SUNKENOUTER)
+        drawBorder(dc, r, COLOR_BTNSHADOW, COLOR_BTNHIGHLIGHT, flags);
+    else if (edge & BDR_RAISEDOUTER)
+        drawBorder(dc, r, COLOR_3DLIGHT, COLOR_3DDKSHADOW, flags);
+    if (edge & BDR_SUNKENINNER)
+        drawBorder(dc, r, COLOR_3DDKSHADOW, COLOR_3DLIGHT, flags);
+    else if (edge & BDR_RAISEDINNER)
+        drawBorder(dc, r, COLOR_BTNHIGHLIGHT, COLOR_BTNSHADOW, flags);
+    if (flags & BF_MIDDLE) FillRect(dc, &r, GetSysColorBrush(COLOR_BTNFACE));
+    if (flags & BF_ADJUST) *rect = r;
+    return TRUE;
 }
 
 int WINAPI DrawTextW(HDC dc, LPCWSTR text, int length, LPRECT rect, UINT format) {
@@ -239,23 +354,7 @@ int WINAPI DrawTextW(HDC dc, LPCWSTR text, int length, LPRECT rect, UINT format)
     const int lineHeight = backend.lineHeight(font);
     const int boxWidth = rect->right - rect->left;
 
-    std::vector<std::u16string> lines;
-    if (format & DT_SINGLELINE) {
-        std::u16string single;
-        for (char16_t c : shown)
-            if (c != u'\r' && c != u'\n') single += c;
-        lines.push_back(single);
-    } else {
-        for (auto& line : splitLines(shown)) {
-            if (format & DT_WORDBREAK) {
-                for (auto& piece : wrapLine(line, boxWidth, font)) lines.push_back(piece);
-            } else {
-                lines.push_back(line);
-            }
-        }
-    }
-    if (format & DT_EXPANDTABS)
-        for (auto& line : lines) line = expandTabs(line);
+    const std::vector<std::u16string> lines = layOutLines(shown, format, boxWidth, font);
 
     int widest = 0;
     std::vector<int> widths;
@@ -287,7 +386,7 @@ int WINAPI DrawTextW(HDC dc, LPCWSTR text, int length, LPRECT rect, UINT format)
         if (lines[i].empty() || !context->window) continue;
         const RECT box{x, y, x + widths[i], y + lineHeight};
         const COLORREF background = context->backgroundColor;
-        backend.drawText(context->window, box, lines[i], font, context->textColor,
+        backend.drawText(context->surface, onSurface(*context, box), lines[i], font, context->textColor,
                          context->backgroundMode == OPAQUE ? &background : nullptr);
     }
     return totalHeight;

@@ -36,28 +36,6 @@ bool placeInTopLevel(HWND window, HWND& topLevel, POINT& offset, RECT& clip) {
     return true;
 }
 
-void collectEdges(HWND window, POINT parentOffset, RECT parentClip, std::vector<EdgeBox>& out) {
-    Window* w = findWindow(window);
-    if (!w) return;
-    for (HWND child : w->children) {
-        Window* c = findWindow(child);
-        if (!c || !(c->style & WS_VISIBLE)) continue;
-        const RECT outer{parentOffset.x + c->rect.left, parentOffset.y + c->rect.top, parentOffset.x + c->rect.right,
-                         parentOffset.y + c->rect.bottom};
-        if (c->exStyle & WS_EX_CLIENTEDGE)
-            out.push_back(EdgeBox{EdgeBox::Kind::sunken, outer, parentClip});
-        else if (c->exStyle & WS_EX_STATICEDGE)
-            out.push_back(EdgeBox{EdgeBox::Kind::staticEdge, outer, parentClip});
-        else if (c->style & WS_BORDER)
-            out.push_back(EdgeBox{EdgeBox::Kind::line, outer, parentClip});
-        const RECT insets = nonClientInsets(c->style, c->exStyle);
-        const SIZE client = clientSizeOf(child);
-        const POINT offset{outer.left + insets.left, outer.top + insets.top};
-        collectEdges(child, offset,
-                     intersect(parentClip, RECT{offset.x, offset.y, offset.x + client.cx, offset.y + client.cy}), out);
-    }
-}
-
 }  // namespace
 
 PaintTarget paintTargetOf(HWND window) {
@@ -65,13 +43,6 @@ PaintTarget paintTargetOf(HWND window) {
     target.visible = placeInTopLevel(window, target.topLevel, target.offset, target.clip);
     if (target.clip.right <= target.clip.left || target.clip.bottom <= target.clip.top) target.visible = false;
     return target;
-}
-
-std::vector<EdgeBox> edgesOf(HWND topLevel) {
-    std::vector<EdgeBox> edges;
-    const SIZE client = clientSizeOf(topLevel);
-    collectEdges(topLevel, POINT{0, 0}, RECT{0, 0, client.cx, client.cy}, edges);
-    return edges;
 }
 
 SIZE clientSizeOfWindow(HWND topLevel) { return clientSizeOf(topLevel); }

@@ -1,4 +1,4 @@
-// user32: system metrics and parameters, system colours, message boxes,
+// user32: system metrics and parameters, system colours, the message beep,
 // scroll-bar values, menus and accelerator tables.
 
 #include <algorithm>
@@ -129,20 +129,7 @@ BOOL WINAPI SystemParametersInfoW(UINT action, UINT uiParam, PVOID param, UINT) 
 DWORD WINAPI GetSysColor(int index) { return sysColor(index); }
 HBRUSH WINAPI GetSysColorBrush(int index) { return sysColorBrush(index); }
 
-// ---- Message boxes ---------------------------------------------------------------------
-
-int WINAPI MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
-    std::u16string_view body = text ? std::u16string_view(text) : std::u16string_view();
-    std::u16string_view title = caption ? std::u16string_view(caption) : std::u16string_view(u"Error");
-    return displayBackend().messageBox(owner, body, title, type);
-}
-
-int WINAPI MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
-    // The A form takes the system code page; ours is UTF-8.
-    std::u16string body = stegdrop::utf8ToUtf16(text ? text : "");
-    std::u16string title = stegdrop::utf8ToUtf16(caption ? caption : "Error");
-    return MessageBoxW(owner, body.c_str(), caption ? title.c_str() : nullptr, type);
-}
+// ---- Sounds -------------------------------------------------------------------------------------
 
 BOOL WINAPI MessageBeep(UINT) { return TRUE; }
 

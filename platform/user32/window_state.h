@@ -4,7 +4,7 @@
 //
 // Rule for every source that sends messages: a Window* is only valid until
 // the next message is sent (a window procedure may destroy any window), so
-// look the handle up again after each SendMessageW.
+// look the handle up again after each SendMessageW (sendAndFind does both).
 
 #include <memory>
 #include <string>
@@ -70,6 +70,9 @@ struct Window {
 // ---- Lookup and tables (windows.cpp) ---------------------------------
 
 Window* findWindow(HWND handle);
+// Sends a message to the window and looks it up again: null when the
+// window did not outlive the message.
+Window* sendAndFind(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 // Top-level windows, top of the z-order first.
 const std::vector<HWND>& topLevelWindows();
 // Every live window, in no particular order.
@@ -86,6 +89,9 @@ void registerControlClass(const char16_t* name, WNDPROC procedure, LPCWSTR curso
 RECT nonClientInsets(DWORD style, DWORD exStyle);
 // The screen position of a window's client-area origin.
 POINT clientOriginOnScreen(HWND window);
+// WM_MOVE's point: a child's client origin in its parent's client
+// coordinates, a top-level window's on the screen.
+POINT clientOriginInParent(HWND window);
 RECT screenRectOf(HWND window);
 SIZE clientSizeOf(HWND window);
 
@@ -95,6 +101,10 @@ HWND windowUnderPoint(POINT screen, LRESULT* hitTest);
 
 // Focus, capture and activation state.
 HWND focusWindow();
+
+// WM_SIZE with the window's client size and show state, then WM_MOVE; false
+// when the window did not outlive them.
+bool sendSizeAndMove(HWND window);
 
 // The size limits of a window: the system's defaults, then WM_GETMINMAXINFO.
 MINMAXINFO queryMinMaxInfo(HWND window);
@@ -109,8 +119,6 @@ HWND captureWindow();
 void registerStaticClass();
 void registerEditClass();
 void registerComboBoxClass();
-// comctl32: registers "msctls_statusbar32".
-void registerStatusBarClass();
 
 // ---- Messages (messages.cpp) ------------------------------------------
 
@@ -125,6 +133,11 @@ void forgetMouseTrackingFor(HWND window);
 HWND nextWindowToPaint();
 // Invalidates a window and all its descendants, erasing backgrounds.
 void invalidateTree(HWND window);
+// DefWindowProcW's WM_NCPAINT: a child's edge, in its parent's client area.
+void paintNonClient(HWND window);
+// WM_NCPAINT to the children with an edge that lie in `painted` (the
+// parent's client coordinates), which the parent has just painted over.
+void paintChildEdges(HWND parent, const RECT& painted);
 
 // ---- Structure sizes ------------------------------------------------------------
 
@@ -136,11 +149,6 @@ inline constexpr UINT kWin32WndClassExSize = 48;
 inline constexpr UINT kWin32TrackMouseEventSize = 16;
 inline constexpr UINT kWin32MenuInfoSize = 28;
 inline constexpr UINT kWin32MenuItemInfoSize = 48;
-
-// ---- Resets for tests (headless driver) ----------------------------------------
-
-void resetWindowManager();
-void resetMessageQueue();
 
 // Handles of user objects (windows, icons, menus, accelerator tables) are
 // small distinct numbers, never reused within a run, so a stale handle stays

@@ -7,7 +7,9 @@
 #include <unordered_set>
 
 #include "platform/display/backend.h"
+#include "platform/reset.h"
 #include "platform/user32/window_state.h"
+#include "runtime/ascii.h"
 
 namespace platform {
 namespace {
@@ -29,14 +31,8 @@ WindowManager& manager() {
     return instance;
 }
 
-char16_t lowerAscii(char16_t c) { return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c; }
-
-bool sameClassName(std::u16string_view a, std::u16string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (lowerAscii(a[i]) != lowerAscii(b[i])) return false;
-    return true;
-}
+// Class names are compared without regard to the case of ASCII letters.
+bool sameClassName(std::u16string_view a, std::u16string_view b) { return stegdrop::equalIgnoringAsciiCase(a, b); }
 
 void ensureDesktop() {
     WindowManager& m = manager();
@@ -96,6 +92,15 @@ RECT maximizedRect(const MINMAXINFO& info) {
                 info.ptMaxPosition.y + info.ptMaxSize.y};
 }
 
+// The focus leaves a window that is hidden or destroyed, and its
+// descendants: for its parent, or for no window.
+void moveFocusOutOf(HWND window) {
+    const HWND focus = manager().focus;
+    if (!focus || !isDescendantOrSelf(focus, window)) return;
+    Window* w = findWindow(window);
+    SetFocus(w && w->parent ? w->parent : nullptr);
+}
+
 // Activation leaves a top-level window that is hidden or destroyed: the next
 // visible top-level window becomes active and each hears of the other; with
 // none left, the window is only told that it is no longer active.
@@ -130,6 +135,11 @@ Window* findWindow(HWND handle) {
     auto& windows = manager().windows;
     auto it = windows.find(handle);
     return it == windows.end() ? nullptr : it->second.get();
+}
+
+Window* sendAndFind(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    SendMessageW(window, message, wParam, lParam);
+    return findWindow(window);
 }
 
 const std::vector<HWND>& topLevelWindows() { return manager().topLevel; }
@@ -221,6 +231,16 @@ POINT clientOriginOnScreen(HWND window) {
     if (w->parent) origin = clientOriginOnScreen(w->parent);
     RECT insets = nonClientInsets(w->style, w->exStyle);
     return POINT{origin.x + w->rect.left + insets.left, origin.y + w->rect.top + insets.top};
+}
+
+POINT clientOriginInParent(HWND window) {
+    POINT origin = clientOriginOnScreen(window);
+    Window* w = findWindow(window);
+    if (w && w->parent) {
+        const POINT parentOrigin = clientOriginOnScreen(w->parent);
+        origin = POINT{origin.x - parentOrigin.x, origin.y - parentOrigin.y};
+    }
+    return origin;
 }
 
 RECT screenRectOf(HWND window) {
@@ -438,78 +458,114 @@ DWORD WINAPI SetClassLongW(HWND window, int index, LONG value) {
 
 // ---- Creation --------------------------------------------------------------------------
 
-HWND WINAPI CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, int x, int y, int cx,
-                            int cy, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param) {
-    ensureDesktop();
-    auto windowClass = findClass(className);
-    if (!windowClass) return nullptr;
-    if (parent == HWND_MESSAGE) parent = nullptr;
-    if (parent == manager().desktop) parent = nullptr;
-    const bool child = (style & WS_CHILD) != 0;
-    if (child && !findWindow(parent)) return nullptr;
-    if (parent && !findWindow(parent)) return nullptr;
+namespace {
 
+// The record of a new window, not yet entered in the tables; the show and
+// size state bits of its style come later.
+std::unique_ptr<Window> newWindowRecord(const std::shared_ptr<WindowClass>& windowClass, DWORD exStyle, DWORD style,
+                                        HWND parent, HMENU menu, HINSTANCE instance) {
     auto window = std::make_unique<Window>();
-    HWND handle = reinterpret_cast<HWND>(nextUserHandle());
-    window->handle = handle;
+    window->handle = reinterpret_cast<HWND>(nextUserHandle());
     window->windowClass = windowClass;
     window->procedure = windowClass->procedure;
     window->instance = instance;
     window->exStyle = exStyle;
     window->extra.assign(static_cast<std::size_t>(windowClass->windowExtra), 0);
-    const bool wantVisible = (style & WS_VISIBLE) != 0;
-    style &= ~WS_VISIBLE;
-    if (!child && !(style & WS_POPUP)) style |= WS_CAPTION | WS_CLIPSIBLINGS;  // overlapped windows
-    window->style = style & ~(WS_MINIMIZE | WS_MAXIMIZE);
-    if (child) {
+    window->style = style & ~(WS_VISIBLE | WS_MINIMIZE | WS_MAXIMIZE);
+    window->id = reinterpret_cast<UINT_PTR>(menu);  // a child's id, or a top-level window's menu
+    if (style & WS_CHILD)
         window->parent = parent;
-        window->id = reinterpret_cast<UINT_PTR>(menu);
-    } else {
+    else
         window->owner = parent ? rootOf(parent) : nullptr;
-        window->id = reinterpret_cast<UINT_PTR>(menu);
-    }
+    return window;
+}
 
-    // Default position and size: children start at 0; overlapped windows
-    // cascade from the top-left of the screen with three quarters of it.
+// CW_USEDEFAULT: children and pop-ups start at 0 with no size; overlapped
+// windows cascade from the top-left of the screen with three quarters of it.
+void applyDefaultPlacement(int& x, int& y, int& cx, int& cy, DWORD style) {
+    const bool overlapped = !(style & (WS_CHILD | WS_POPUP));
     if (x == CW_USEDEFAULT) {
-        if (child || (style & WS_POPUP)) {
-            x = y = 0;
-        } else {
-            int step = 26 * static_cast<int>(manager().topLevel.size() % 8);
-            x = 26 + step;
-            y = 26 + step;
-        }
+        const int step = 26 * static_cast<int>(manager().topLevel.size() % 8);
+        x = y = overlapped ? 26 + step : 0;
     }
     if (cx == CW_USEDEFAULT) {
-        if (child || (style & WS_POPUP)) {
-            cx = cy = 0;
-        } else {
-            cx = GetSystemMetrics(SM_CXSCREEN) * 3 / 4;
-            cy = GetSystemMetrics(SM_CYSCREEN) * 3 / 4;
-        }
+        cx = overlapped ? GetSystemMetrics(SM_CXSCREEN) * 3 / 4 : 0;
+        cy = overlapped ? GetSystemMetrics(SM_CYSCREEN) * 3 / 4 : 0;
     }
     if (y == CW_USEDEFAULT) y = 0;
     if (cy == CW_USEDEFAULT) cy = 0;
-    window->rect = RECT{x, y, x + std::max(0, cx), y + std::max(0, cy)};
-    window->normalRect = window->rect;
+}
 
+// Enters the window in the tables: a new child goes to the bottom of its
+// siblings (the tab order), a new top-level window to the top.
+void enterWindow(std::unique_ptr<Window> window) {
+    const HWND handle = window->handle;
+    const HWND parent = window->parent;
     manager().windows.emplace(handle, std::move(window));
-    if (child)
-        findWindow(parent)->children.push_back(handle);  // new children go to the bottom: tab order
+    if (parent)
+        findWindow(parent)->children.push_back(handle);
     else
         manager().topLevel.insert(manager().topLevel.begin(), handle);
+}
 
-    // Overlapped and sizable windows learn their size limits first and are
-    // made to fit them.
-    if (!child && ((style & WS_THICKFRAME) || !(style & WS_POPUP))) {
-        MINMAXINFO info = queryMinMaxInfo(handle);
-        if (Window* w = findWindow(handle)) {
-            const POINT low = info.ptMinTrackSize, high = info.ptMaxTrackSize;
-            w->rect.right = w->rect.left + std::max<int>(std::min<int>(width(w->rect), high.x), low.x);
-            w->rect.bottom = w->rect.top + std::max<int>(std::min<int>(height(w->rect), high.y), low.y);
-            w->normalRect = w->rect;
-        }
+// Overlapped and sizable windows learn their size limits before they are
+// created, and are made to fit them.
+void fitTrackingSize(HWND handle) {
+    const MINMAXINFO info = queryMinMaxInfo(handle);
+    Window* w = findWindow(handle);
+    if (!w) return;
+    const POINT low = info.ptMinTrackSize, high = info.ptMaxTrackSize;
+    w->rect.right = w->rect.left + std::max<int>(std::min<int>(width(w->rect), high.x), low.x);
+    w->rect.bottom = w->rect.top + std::max<int>(std::min<int>(height(w->rect), high.y), low.y);
+    w->normalRect = w->rect;
+}
+
+// WM_NCCREATE, then WM_CREATE; a window refused by either is destroyed.
+bool sendCreationMessages(HWND handle, CREATESTRUCTW& create) {
+    const LPARAM lParam = reinterpret_cast<LPARAM>(&create);
+    bool accepted = SendMessageW(handle, WM_NCCREATE, 0, lParam) != 0;
+    if (accepted && findWindow(handle)) accepted = SendMessageW(handle, WM_CREATE, 0, lParam) != -1;
+    Window* w = findWindow(handle);
+    if (!w) return false;
+    if (!accepted) {
+        DestroyWindow(handle);
+        return false;
     }
+    w->created = true;
+    return true;
+}
+
+}  // namespace
+
+bool platform::sendSizeAndMove(HWND window) {
+    Window* w = findWindow(window);
+    if (!w) return false;
+    const SIZE client = clientSizeOf(window);
+    const WPARAM kind = (w->style & WS_MINIMIZE)   ? SIZE_MINIMIZED
+                        : (w->style & WS_MAXIMIZE) ? SIZE_MAXIMIZED
+                                                   : SIZE_RESTORED;
+    if (!sendAndFind(window, WM_SIZE, kind, MAKELPARAM(static_cast<WORD>(client.cx), static_cast<WORD>(client.cy))))
+        return false;
+    const POINT origin = clientOriginInParent(window);
+    return sendAndFind(window, WM_MOVE, 0, MAKELPARAM(static_cast<WORD>(origin.x), static_cast<WORD>(origin.y)));
+}
+
+HWND WINAPI CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, int x, int y, int cx,
+                            int cy, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param) {
+    ensureDesktop();
+    auto windowClass = findClass(className);
+    if (!windowClass) return nullptr;
+    if (parent == HWND_MESSAGE || parent == manager().desktop) parent = nullptr;
+    const bool child = (style & WS_CHILD) != 0;
+    if ((child || parent) && !findWindow(parent)) return nullptr;
+    if (!child && !(style & WS_POPUP)) style |= WS_CAPTION | WS_CLIPSIBLINGS;  // overlapped windows
+
+    auto record = newWindowRecord(windowClass, exStyle, style, parent, menu, instance);
+    const HWND handle = record->handle;
+    applyDefaultPlacement(x, y, cx, cy, style);
+    record->rect = record->normalRect = RECT{x, y, x + std::max(0, cx), y + std::max(0, cy)};
+    enterWindow(std::move(record));
+    if (!child && ((style & WS_THICKFRAME) || !(style & WS_POPUP))) fitTrackingSize(handle);
 
     CREATESTRUCTW create{};
     create.lpCreateParams = param;
@@ -520,51 +576,30 @@ HWND WINAPI CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName
     create.cy = cy;
     create.x = x;
     create.y = y;
-    create.style = static_cast<LONG>(style | (wantVisible ? WS_VISIBLE : 0));
+    create.style = static_cast<LONG>(style);
     create.lpszName = windowName;
     create.lpszClass = className;
     create.dwExStyle = exStyle;
-
-    if (!SendMessageW(handle, WM_NCCREATE, 0, reinterpret_cast<LPARAM>(&create))) {
-        if (findWindow(handle)) DestroyWindow(handle);
-        return nullptr;
-    }
-    if (!findWindow(handle)) return nullptr;
-    if (SendMessageW(handle, WM_CREATE, 0, reinterpret_cast<LPARAM>(&create)) == -1) {
-        if (findWindow(handle)) DestroyWindow(handle);
-        return nullptr;
-    }
-    Window* w = findWindow(handle);
-    if (!w) return nullptr;
-    w->created = true;
+    if (!sendCreationMessages(handle, create)) return nullptr;
 
     // A child hears its first WM_SIZE and WM_MOVE right after WM_CREATE; a
     // top-level window only when it is first shown, once activated, so that
     // children created after it are there to be placed.
     if (child) {
-        SIZE client = clientSizeOf(handle);
-        SendMessageW(handle, WM_SIZE, SIZE_RESTORED,
-                     MAKELPARAM(static_cast<WORD>(client.cx), static_cast<WORD>(client.cy)));
-        if (!findWindow(handle)) return nullptr;
-        POINT origin = clientOriginOnScreen(handle);
-        POINT parentOrigin = clientOriginOnScreen(parent);
-        SendMessageW(
-            handle, WM_MOVE, 0,
-            MAKELPARAM(static_cast<WORD>(origin.x - parentOrigin.x), static_cast<WORD>(origin.y - parentOrigin.y)));
-        if (!findWindow(handle)) return nullptr;
+        if (!sendSizeAndMove(handle)) return nullptr;
+        if (!(exStyle & WS_EX_NOPARENTNOTIFY)) {
+            const WORD id = static_cast<WORD>(findWindow(handle)->id);
+            SendMessageW(parent, WM_PARENTNOTIFY, MAKEWPARAM(static_cast<WORD>(WM_CREATE), id),
+                         reinterpret_cast<LPARAM>(handle));
+            if (!findWindow(handle)) return nullptr;
+        }
     } else {
-        w->sizeAtFirstShow = true;
+        findWindow(handle)->sizeAtFirstShow = true;
     }
-
-    if (child && !(exStyle & WS_EX_NOPARENTNOTIFY))
-        SendMessageW(parent, WM_PARENTNOTIFY,
-                     MAKEWPARAM(static_cast<WORD>(WM_CREATE), static_cast<WORD>(findWindow(handle)->id)),
-                     reinterpret_cast<LPARAM>(handle));
-    if (!findWindow(handle)) return nullptr;
 
     // A window created visible is shown as ShowWindow shows it: WM_SHOWWINDOW
     // first, then the position change (and activation for a top-level one).
-    if (wantVisible) ShowWindow(handle, SW_SHOW);
+    if (style & WS_VISIBLE) ShowWindow(handle, SW_SHOW);
     return findWindow(handle) ? handle : nullptr;
 }
 
@@ -574,8 +609,7 @@ namespace {
 
 void sendDestroyTopDown(HWND window) {
     if (Window* w = findWindow(window)) w->destroying = true;
-    SendMessageW(window, WM_DESTROY, 0, 0);
-    Window* w = findWindow(window);
+    Window* w = sendAndFind(window, WM_DESTROY, 0, 0);
     if (!w) return;
     for (HWND child : std::vector<HWND>(w->children)) sendDestroyTopDown(child);
 }
@@ -584,8 +618,7 @@ void freeBottomUp(HWND window) {
     Window* w = findWindow(window);
     if (!w) return;
     for (HWND child : std::vector<HWND>(w->children)) freeBottomUp(child);
-    SendMessageW(window, WM_NCDESTROY, 0, 0);
-    w = findWindow(window);
+    w = sendAndFind(window, WM_NCDESTROY, 0, 0);
     if (!w) return;
     WindowManager& m = manager();
     if (w->parent) {
@@ -620,8 +653,7 @@ BOOL WINAPI DestroyWindow(HWND window) {
     // A visible window is hidden first, as ShowWindow(SW_HIDE) hides it; an
     // active top-level window hands the activation on while it is hidden.
     if (w->style & WS_VISIBLE) {
-        SendMessageW(window, WM_SHOWWINDOW, FALSE, 0);
-        if (!findWindow(window)) return TRUE;
+        if (!sendAndFind(window, WM_SHOWWINDOW, FALSE, 0)) return TRUE;
         SetWindowPos(window, nullptr, 0, 0, 0, 0,
                      SWP_HIDEWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
@@ -634,12 +666,8 @@ BOOL WINAPI DestroyWindow(HWND window) {
                      reinterpret_cast<LPARAM>(window));
 
     // Focus and capture leave the windows that go.
-    WindowManager& m = manager();
-    if (m.focus && isDescendantOrSelf(m.focus, window)) {
-        Window* again = findWindow(window);
-        SetFocus(again && again->parent ? again->parent : nullptr);
-    }
-    if (m.capture && isDescendantOrSelf(m.capture, window)) ReleaseCapture();
+    moveFocusOutOf(window);
+    if (manager().capture && isDescendantOrSelf(manager().capture, window)) ReleaseCapture();
 
     if (!findWindow(window)) return TRUE;
     sendDestroyTopDown(window);
@@ -910,99 +938,121 @@ int WINAPI MapWindowPoints(HWND from, HWND to, LPPOINT points, UINT count) {
     return MAKELONG(static_cast<WORD>(dx), static_cast<WORD>(dy));
 }
 
-BOOL WINAPI SetWindowPos(HWND window, HWND insertAfter, int x, int y, int cx, int cy, UINT flags) {
-    Window* w = findWindow(window);
-    if (!w || window == manager().desktop) return FALSE;
-    WINDOWPOS pos{window, insertAfter, x, y, cx, cy, flags};
+namespace {
+
+// The request as WM_WINDOWPOSCHANGING sees it: what SWP_NOMOVE and
+// SWP_NOSIZE keep filled in from the window's rectangle.
+WINDOWPOS positionRequest(const Window& w, HWND insertAfter, int x, int y, int cx, int cy, UINT flags) {
+    WINDOWPOS pos{w.handle, insertAfter, x, y, cx, cy, flags};
     if (flags & SWP_NOMOVE) {
-        pos.x = w->rect.left;
-        pos.y = w->rect.top;
+        pos.x = w.rect.left;
+        pos.y = w.rect.top;
     }
     if (flags & SWP_NOSIZE) {
-        pos.cx = width(w->rect);
-        pos.cy = height(w->rect);
+        pos.cx = width(w.rect);
+        pos.cy = height(w.rect);
     }
     pos.cx = std::max(0, pos.cx);
     pos.cy = std::max(0, pos.cy);
-    if (!(flags & SWP_NOSENDCHANGING)) {
-        SendMessageW(window, WM_WINDOWPOSCHANGING, 0, reinterpret_cast<LPARAM>(&pos));
-        w = findWindow(window);
-        if (!w) return FALSE;
+    return pos;
+}
+
+// Moves the window among its siblings as hwndInsertAfter asks.
+void placeInZOrder(Window& w, HWND insertAfter) {
+    std::vector<HWND>& siblings = w.parent ? findWindow(w.parent)->children : manager().topLevel;
+    auto it = std::find(siblings.begin(), siblings.end(), w.handle);
+    if (it == siblings.end()) return;
+    siblings.erase(it);
+    if (insertAfter == HWND_BOTTOM) {
+        siblings.push_back(w.handle);
+    } else if (insertAfter == HWND_TOP || insertAfter == HWND_TOPMOST || insertAfter == HWND_NOTOPMOST) {
+        siblings.insert(siblings.begin(), w.handle);
+    } else {
+        auto after = std::find(siblings.begin(), siblings.end(), insertAfter);
+        siblings.insert(after == siblings.end() ? siblings.begin() : after + 1, w.handle);
     }
+}
 
-    const SIZE oldClient = clientSizeOf(window);
-    const RECT oldRect = w->rect;
-    const RECT oldInsets = nonClientInsets(w->style, w->exStyle);
-    const bool wasVisible = (w->style & WS_VISIBLE) != 0;
+// What a window looked like before SetWindowPos changed it.
+struct Before {
+    RECT rect;
+    RECT insets;
+    SIZE client;
+    bool visible;
+};
 
+// The client area kept its size or its place: no WM_SIZE or WM_MOVE then,
+// unless the frame changed (a new show state always reports its size).
+void noteUnchangedClient(const Window& w, const Before& before, WINDOWPOS& pos) {
+    if (pos.flags & SWP_FRAMECHANGED) return;
+    const SIZE client = clientSizeOf(w.handle);
+    const RECT insets = nonClientInsets(w.style, w.exStyle);
+    if (client.cx == before.client.cx && client.cy == before.client.cy) pos.flags |= kSwpNoClientSize;
+    if (w.rect.left + insets.left == before.rect.left + before.insets.left &&
+        w.rect.top + insets.top == before.rect.top + before.insets.top)
+        pos.flags |= kSwpNoClientMove;
+}
+
+// Invalidates what the change uncovered and what must show anew: the
+// parent's part a child left, the window itself, a child's edge at its new
+// place. False when the window did not outlive its WM_NCPAINT.
+bool repaintAfterChange(HWND window, const Before& before, UINT flags) {
+    Window* w = findWindow(window);
+    if (flags & SWP_NOREDRAW) return true;
+    const bool visible = (w->style & WS_VISIBLE) != 0;
+    const bool resized = width(before.rect) != width(w->rect) || height(before.rect) != height(w->rect);
+    const bool moved = before.rect.left != w->rect.left || before.rect.top != w->rect.top;
+    if (w->parent && before.visible && (moved || resized || !visible)) InvalidateRect(w->parent, &before.rect, TRUE);
+    if ((visible && !before.visible) || (flags & SWP_FRAMECHANGED) ||
+        (resized && (w->windowClass->style & (CS_HREDRAW | CS_VREDRAW))))
+        invalidateTree(window);
+    else if (resized)
+        InvalidateRect(window, nullptr, TRUE);
+    if (w->parent && visible && (moved || resized || !before.visible || (flags & SWP_FRAMECHANGED)))
+        return sendAndFind(window, WM_NCPAINT, 1, 0) != nullptr;
+    return true;
+}
+
+}  // namespace
+
+BOOL WINAPI SetWindowPos(HWND window, HWND insertAfter, int x, int y, int cx, int cy, UINT flags) {
+    Window* w = findWindow(window);
+    if (!w || window == manager().desktop) return FALSE;
+    WINDOWPOS pos = positionRequest(*w, insertAfter, x, y, cx, cy, flags);
+    if (!(flags & SWP_NOSENDCHANGING) &&
+        !(w = sendAndFind(window, WM_WINDOWPOSCHANGING, 0, reinterpret_cast<LPARAM>(&pos))))
+        return FALSE;
+
+    const Before before{w->rect, nonClientInsets(w->style, w->exStyle), clientSizeOf(window),
+                        (w->style & WS_VISIBLE) != 0};
     w->rect = RECT{pos.x, pos.y, pos.x + std::max(0, pos.cx), pos.y + std::max(0, pos.cy)};
     if (pos.flags & SWP_SHOWWINDOW) w->style |= WS_VISIBLE;
     if (pos.flags & SWP_HIDEWINDOW) w->style &= ~WS_VISIBLE;
     if (!(w->style & (WS_MINIMIZE | WS_MAXIMIZE))) w->normalRect = w->rect;
+    if (!(pos.flags & SWP_NOZORDER)) placeInZOrder(*w, pos.hwndInsertAfter);
+    noteUnchangedClient(*w, before, pos);
 
-    if (!(pos.flags & SWP_NOZORDER)) {
-        std::vector<HWND>* siblings = w->parent ? &findWindow(w->parent)->children : &manager().topLevel;
-        auto it = std::find(siblings->begin(), siblings->end(), window);
-        if (it != siblings->end()) {
-            siblings->erase(it);
-            if (pos.hwndInsertAfter == HWND_BOTTOM) {
-                siblings->push_back(window);
-            } else if (pos.hwndInsertAfter == HWND_TOP || pos.hwndInsertAfter == HWND_TOPMOST ||
-                       pos.hwndInsertAfter == HWND_NOTOPMOST) {
-                siblings->insert(siblings->begin(), window);
-            } else {
-                auto after = std::find(siblings->begin(), siblings->end(), pos.hwndInsertAfter);
-                siblings->insert(after == siblings->end() ? siblings->begin() : after + 1, window);
-            }
-        }
-    }
-
-    // The client area kept its size or its place: no WM_SIZE or WM_MOVE then,
-    // unless the frame changed (a new show state always reports its size).
-    const SIZE newClient = clientSizeOf(window);
-    const RECT newInsets = nonClientInsets(w->style, w->exStyle);
-    if (!(pos.flags & SWP_FRAMECHANGED)) {
-        if (newClient.cx == oldClient.cx && newClient.cy == oldClient.cy) pos.flags |= kSwpNoClientSize;
-        if (w->rect.left + newInsets.left == oldRect.left + oldInsets.left &&
-            w->rect.top + newInsets.top == oldRect.top + oldInsets.top)
-            pos.flags |= kSwpNoClientMove;
-    }
-
-    const bool nowVisible = (w->style & WS_VISIBLE) != 0;
-    const bool resized = width(oldRect) != width(w->rect) || height(oldRect) != height(w->rect);
-    const bool moved = oldRect.left != w->rect.left || oldRect.top != w->rect.top;
-    if (!(pos.flags & SWP_NOREDRAW) && w->parent && wasVisible && (moved || resized || !nowVisible)) {
-        // The parent repaints what the child uncovered.
-        InvalidateRect(w->parent, &oldRect, TRUE);
-        w = findWindow(window);
-    }
-    if (!(pos.flags & SWP_NOREDRAW)) {
-        UINT classStyle = w->windowClass->style;
-        if ((nowVisible && !wasVisible) || (pos.flags & SWP_FRAMECHANGED) ||
-            (resized && (classStyle & (CS_HREDRAW | CS_VREDRAW))))
-            invalidateTree(window);
-        else if (resized)
-            InvalidateRect(window, nullptr, TRUE);
-    }
+    if (!repaintAfterChange(window, before, pos.flags)) return FALSE;
+    w = findWindow(window);
+    const bool visible = (w->style & WS_VISIBLE) != 0;
     if (!w->parent) {
-        if (nowVisible != wasVisible) displayBackend().windowShown(window, nowVisible);
+        if (visible != before.visible) displayBackend().windowShown(window, visible);
         displayBackend().windowMoved(window, w->rect);
     }
 
     // A top-level window placed without SWP_NOACTIVATE becomes active before
     // it hears that it moved; a hidden one hands the activation on.
-    if (!w->parent && nowVisible && !(pos.flags & SWP_NOACTIVATE) && manager().active != window) {
+    if (!w->parent && visible && !(pos.flags & SWP_NOACTIVATE) && manager().active != window) {
         SetActiveWindow(window);
-        w = findWindow(window);
-        if (!w) return FALSE;
+        if (!(w = findWindow(window))) return FALSE;
     }
 
     pos.x = w->rect.left;
     pos.y = w->rect.top;
     pos.cx = width(w->rect);
     pos.cy = height(w->rect);
-    SendMessageW(window, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&pos));
-    if (wasVisible && !nowVisible && findWindow(window) && !findWindow(window)->parent) passActivationOn(window);
+    w = sendAndFind(window, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&pos));
+    if (before.visible && !visible && w && !w->parent) passActivationOn(window);
     return TRUE;
 }
 
@@ -1010,80 +1060,88 @@ BOOL WINAPI MoveWindow(HWND window, int x, int y, int cx, int cy, BOOL repaint) 
     return SetWindowPos(window, nullptr, x, y, cx, cy, SWP_NOZORDER | SWP_NOACTIVATE | (repaint ? 0 : SWP_NOREDRAW));
 }
 
-BOOL WINAPI ShowWindow(HWND window, int command) {
-    Window* w = findWindow(window);
-    if (!w || window == manager().desktop) return FALSE;
-    const BOOL wasVisible = (w->style & WS_VISIBLE) != 0;
-    const bool topLevel = isTopLevel(*w);
+namespace {
 
-    if (command == SW_HIDE) {
-        if (!wasVisible) return FALSE;
-        SendMessageW(window, WM_SHOWWINDOW, FALSE, 0);
-        SetWindowPos(window, nullptr, 0, 0, 0, 0,
-                     SWP_HIDEWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-        WindowManager& m = manager();
-        if (m.focus && isDescendantOrSelf(m.focus, window)) {
-            Window* again = findWindow(window);
-            SetFocus(again && again->parent ? again->parent : nullptr);
-        }
-        return wasVisible;
-    }
+// The show state (WS_MINIMIZE, WS_MAXIMIZE or neither) a ShowWindow command
+// asks for, and whether it activates the window.
+struct ShowState {
+    DWORD state;
+    bool activate;
+};
 
-    DWORD newState = w->style & (WS_MINIMIZE | WS_MAXIMIZE);
-    bool activate = topLevel;
+ShowState showStateFor(int command, const Window& w) {
+    const DWORD current = w.style & (WS_MINIMIZE | WS_MAXIMIZE);
+    const bool topLevel = isTopLevel(w);
     switch (command) {
     case SW_SHOWMINIMIZED:
     case SW_MINIMIZE:
     case SW_SHOWMINNOACTIVE:
-        newState = WS_MINIMIZE;
-        activate = false;
-        break;
+        return ShowState{WS_MINIMIZE, false};
     case SW_SHOWMAXIMIZED:
-        newState = WS_MAXIMIZE;
-        break;
+        return ShowState{WS_MAXIMIZE, topLevel};
     case SW_SHOWNORMAL:
     case SW_RESTORE:
     case SW_SHOWDEFAULT:
         // A window minimised from maximised comes back maximised.
-        newState = ((w->style & WS_MINIMIZE) && w->restoreToMaximized) ? WS_MAXIMIZE : 0;
-        break;
+        return ShowState{((w.style & WS_MINIMIZE) && w.restoreToMaximized) ? WS_MAXIMIZE : 0, topLevel};
     case SW_SHOWNOACTIVATE:
     case SW_SHOWNA:
-        activate = false;
-        break;
+        return ShowState{current, false};
     case SW_SHOW:
     default:
-        break;
+        return ShowState{current, topLevel};
     }
+}
 
-    if (!wasVisible) {
-        SendMessageW(window, WM_SHOWWINDOW, TRUE, 0);
-        w = findWindow(window);
-        if (!w) return FALSE;
+// Enters a new show state: the rectangle the window is to take, and its
+// style bits. Null when the window did not outlive WM_GETMINMAXINFO.
+Window* enterShowState(HWND window, DWORD state, RECT& target) {
+    Window* w = findWindow(window);
+    const DWORD previous = w->style & (WS_MINIMIZE | WS_MAXIMIZE);
+    target = w->rect;
+    if (state == previous) return w;
+    if (previous == 0) w->normalRect = w->rect;
+    if (state == WS_MINIMIZE) {
+        w->restoreToMaximized = previous == WS_MAXIMIZE;
+        target = RECT{-32000, -32000, -32000 + 160, -32000 + 28};
+    } else if (state == WS_MAXIMIZE) {
+        // The maximised size comes from the limits, asked in the new state.
+        w->style = (w->style & ~(WS_MINIMIZE | WS_MAXIMIZE)) | WS_MAXIMIZE;
+        const MINMAXINFO info = queryMinMaxInfo(window);
+        if (!(w = findWindow(window))) return nullptr;
+        target = maximizedRect(info);
+    } else {
+        target = w->normalRect;
     }
+    w->style = (w->style & ~(WS_MINIMIZE | WS_MAXIMIZE)) | state;
+    return w;
+}
 
-    RECT target = w->rect;
-    const DWORD oldState = w->style & (WS_MINIMIZE | WS_MAXIMIZE);
-    if (newState != oldState) {
-        if (oldState == 0) w->normalRect = w->rect;
-        if (newState == WS_MINIMIZE) w->restoreToMaximized = oldState == WS_MAXIMIZE;
-        if (newState == WS_MINIMIZE) {
-            target = RECT{-32000, -32000, -32000 + 160, -32000 + 28};
-        } else if (newState == WS_MAXIMIZE) {
-            w->style = (w->style & ~(WS_MINIMIZE | WS_MAXIMIZE)) | WS_MAXIMIZE;
-            MINMAXINFO info = queryMinMaxInfo(window);
-            w = findWindow(window);
-            if (!w) return FALSE;
-            target = maximizedRect(info);
-        } else {
-            target = w->normalRect;
-        }
-        w->style = (w->style & ~(WS_MINIMIZE | WS_MAXIMIZE)) | newState;
-    }
-    UINT flags = SWP_SHOWWINDOW | SWP_NOZORDER | (activate ? 0 : SWP_NOACTIVATE);
-    if (newState != oldState) flags |= SWP_FRAMECHANGED;
+BOOL hideWindow(HWND window, bool wasVisible) {
+    if (!wasVisible) return FALSE;
+    SendMessageW(window, WM_SHOWWINDOW, FALSE, 0);
+    SetWindowPos(window, nullptr, 0, 0, 0, 0, SWP_HIDEWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    moveFocusOutOf(window);
+    return TRUE;
+}
+
+}  // namespace
+
+BOOL WINAPI ShowWindow(HWND window, int command) {
+    Window* w = findWindow(window);
+    if (!w || window == manager().desktop) return FALSE;
+    const BOOL wasVisible = (w->style & WS_VISIBLE) != 0;
+    if (command == SW_HIDE) return hideWindow(window, wasVisible);
+
+    const ShowState show = showStateFor(command, *w);
+    if (!wasVisible && !(w = sendAndFind(window, WM_SHOWWINDOW, TRUE, 0))) return FALSE;
+    const DWORD previous = w->style & (WS_MINIMIZE | WS_MAXIMIZE);
+    RECT target;
+    if (!(w = enterShowState(window, show.state, target))) return FALSE;
+    UINT flags = SWP_SHOWWINDOW | SWP_NOZORDER | (show.activate ? 0 : SWP_NOACTIVATE);
+    if (show.state != previous) flags |= SWP_FRAMECHANGED;
     SetWindowPos(window, nullptr, target.left, target.top, width(target), height(target), flags);
-    if (activate && findWindow(window)) {
+    if (show.activate && findWindow(window)) {
         if (manager().active != window)
             SetActiveWindow(window);
         else
@@ -1095,14 +1153,7 @@ BOOL WINAPI ShowWindow(HWND window, int command) {
     w = findWindow(window);
     if (w && w->sizeAtFirstShow) {
         w->sizeAtFirstShow = false;
-        SIZE client = clientSizeOf(window);
-        const WPARAM kind = (w->style & WS_MINIMIZE)   ? SIZE_MINIMIZED
-                            : (w->style & WS_MAXIMIZE) ? SIZE_MAXIMIZED
-                                                       : SIZE_RESTORED;
-        SendMessageW(window, WM_SIZE, kind, MAKELPARAM(static_cast<WORD>(client.cx), static_cast<WORD>(client.cy)));
-        if (!findWindow(window)) return wasVisible;
-        POINT origin = clientOriginOnScreen(window);
-        SendMessageW(window, WM_MOVE, 0, MAKELPARAM(static_cast<WORD>(origin.x), static_cast<WORD>(origin.y)));
+        sendSizeAndMove(window);
     }
     return wasVisible;
 }

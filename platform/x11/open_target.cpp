@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/shell32/shell32.h"
 #include "platform/x11/x11_display.h"
 
 namespace platform::x11 {
@@ -27,10 +26,11 @@ bool onPath(const char* program) {
     return false;
 }
 
-bool openWithDesktop(const ShellExecution& call) {
-    if (!call.verb.empty() && call.verb != "open") return false;
+}  // namespace
+
+bool X11Backend::openTarget(std::string_view file) {
     if (!onPath("xdg-open")) return false;
-    const std::string target = call.file;
+    const std::string target(file);
     const pid_t child = fork();
     if (child < 0) return false;
     if (child == 0) {
@@ -48,9 +48,5 @@ bool openWithDesktop(const ShellExecution& call) {
     waitpid(child, &status, 0);
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
-
-}  // namespace
-
-void installDesktopOpener() { setShellOpener(openWithDesktop); }
 
 }  // namespace platform::x11

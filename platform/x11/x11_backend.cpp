@@ -146,7 +146,6 @@ X11Backend::X11Backend(Display* display)
     mFonts = std::make_unique<FontCache>(mDisplay, mScreen);
     mXdnd = std::make_unique<XdndTarget>(*this);
     if (pipe2(mWakePipe, O_NONBLOCK | O_CLOEXEC) != 0) mWakePipe[0] = mWakePipe[1] = -1;
-    installDesktopOpener();
 }
 
 X11Backend::~X11Backend() {
@@ -432,6 +431,10 @@ void X11Backend::createWindow(HWND window) {
     XSetWMHints(mDisplay, top.xid, &hints);
     if (HWND owner = reinterpret_cast<HWND>(GetWindowLongPtrW(window, GWLP_HWNDPARENT)))
         if (::Window ownerXid = xidOf(GetAncestor(owner, GA_ROOT))) XSetTransientForHint(mDisplay, top.xid, ownerXid);
+    // A window with a dialog frame (a message box) is a dialog to the desktop.
+    if (GetWindowLongW(window, GWL_EXSTYLE) & WS_EX_DLGMODALFRAME)
+        XChangeProperty(mDisplay, top.xid, mAtoms.netWmWindowType, XA_ATOM, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(&mAtoms.netWmWindowTypeDialog), 1);
 
     mXdnd->makeAware(top.xid);
     mByXid[top.xid] = window;
@@ -674,46 +677,9 @@ void X11Backend::drawPixels(HWND window, POINT at, int width, int height, const 
     markDirty(*top, x0 + sx, y0 + sy, w, h);
 }
 
-// Edges around children, as Windows draws them outside their client areas:
-// a sunken 2-pixel edge (shadow and dark shadow above and left, highlight
-// and light below and right), a sunken 1-pixel one, or a single line.
-void X11Backend::drawEdges(HWND window, TopWindow& top) {
-    for (const EdgeBox& edge : edgesOf(window)) {
-        XRectangle area{static_cast<short>(toX(edge.clip.left)), static_cast<short>(toX(edge.clip.top)),
-                        static_cast<unsigned short>(std::max(0, toX(edge.clip.right) - toX(edge.clip.left))),
-                        static_cast<unsigned short>(std::max(0, toX(edge.clip.bottom) - toX(edge.clip.top)))};
-        XSetClipRectangles(mDisplay, mGc, 0, 0, &area, 1, Unsorted);
-        auto frame = [&](RECT r, COLORREF topLeft, COLORREF bottomRight) {
-            const int l = toX(r.left), t = toX(r.top), ri = toX(r.right), b = toX(r.bottom), one = std::max(1, toX(1));
-            XSetForeground(mDisplay, mGc, color(topLeft).pixel);
-            XFillRectangle(mDisplay, top.buffer, mGc, l, t, static_cast<unsigned>(ri - l), static_cast<unsigned>(one));
-            XFillRectangle(mDisplay, top.buffer, mGc, l, t, static_cast<unsigned>(one), static_cast<unsigned>(b - t));
-            XSetForeground(mDisplay, mGc, color(bottomRight).pixel);
-            XFillRectangle(mDisplay, top.buffer, mGc, l, b - one, static_cast<unsigned>(ri - l),
-                           static_cast<unsigned>(one));
-            XFillRectangle(mDisplay, top.buffer, mGc, ri - one, t, static_cast<unsigned>(one),
-                           static_cast<unsigned>(b - t));
-        };
-        const RECT& o = edge.outer;
-        if (o.right - o.left < 2 || o.bottom - o.top < 2) continue;
-        if (edge.kind == EdgeBox::Kind::sunken) {
-            frame(o, GetSysColor(COLOR_BTNSHADOW), GetSysColor(COLOR_BTNHIGHLIGHT));
-            frame(RECT{o.left + 1, o.top + 1, o.right - 1, o.bottom - 1}, GetSysColor(COLOR_3DDKSHADOW),
-                  GetSysColor(COLOR_3DLIGHT));
-        } else if (edge.kind == EdgeBox::Kind::staticEdge) {
-            frame(o, GetSysColor(COLOR_BTNSHADOW), GetSysColor(COLOR_BTNHIGHLIGHT));
-        } else {
-            frame(o, GetSysColor(COLOR_WINDOWFRAME), GetSysColor(COLOR_WINDOWFRAME));
-        }
-        markDirty(top, toX(o.left), toX(o.top), toX(o.right) - toX(o.left), toX(o.bottom) - toX(o.top));
-    }
-    XSetClipMask(mDisplay, mGc, 0);
-}
-
 void X11Backend::showPaintedBuffers() {
     for (auto& [window, top] : mWindows) {
         if (!top.mapped || !top.dirty) continue;
-        drawEdges(window, top);
         XSetClipMask(mDisplay, mGc, 0);
         XCopyArea(mDisplay, top.buffer, top.xid, mGc, top.dirtyArea.x, top.dirtyArea.y, top.dirtyArea.width,
                   top.dirtyArea.height, top.dirtyArea.x, top.dirtyArea.y);
@@ -766,17 +732,6 @@ void X11Backend::setCursor(HCURSOR cursor) {
     if (shape == mCurrentCursor) return;
     mCurrentCursor = shape;
     if (mPointerWindow) XDefineCursor(mDisplay, mPointerWindow, mCurrentCursor);
-}
-
-int X11Backend::messageBox(HWND owner, std::u16string_view text, std::u16string_view caption, UINT type) {
-    return runMessageBox(*this, owner, text, caption, type);
-}
-
-void X11Backend::showExposed(HWND window, const XRectangle& area) {
-    auto it = mWindows.find(window);
-    if (it == mWindows.end()) return;
-    markDirty(it->second, area.x, area.y, area.width, area.height);
-    showPaintedBuffers();
 }
 
 }  // namespace platform::x11

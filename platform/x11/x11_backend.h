@@ -1,7 +1,7 @@
 #pragma once
 // The X11 display backend (over Xlib, Xft and fontconfig): one X window per
 // top-level window, painted from a back buffer, with the desktop's input,
-// XDND drops, message boxes and xdg-open. Declared without X's own headers,
+// XDND drops and xdg-open. Declared without X's own headers,
 // whose macros (None, Bool, Status...) must not reach the rest of the layer.
 
 #include <memory>

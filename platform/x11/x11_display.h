@@ -1,6 +1,6 @@
 #pragma once
-// The X11 backend's own record, shared by its sources (the backend, XDND and
-// the message box). Not part of the layer's interface.
+// The X11 backend's own record, shared by its sources (the backend and XDND).
+// Not part of the layer's interface.
 //
 // Coordinates: the layer sees a 96-DPI screen; on a denser display (Xft.dpi
 // above 96) every length is multiplied by `scale` on the way to X and
@@ -13,6 +13,7 @@
 // changed are copied to the window when the message loop waits.
 
 #include <chrono>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -73,9 +74,10 @@ public:
                   const COLORREF* backgroundColor) override;
     void drawPixels(HWND window, POINT at, int width, int height, const DWORD* pixels) override;
     void setCursor(HCURSOR cursor) override;
-    int messageBox(HWND owner, std::u16string_view text, std::u16string_view caption, UINT type) override;
+    // Runs xdg-open (platform/x11/open_target.cpp).
+    bool openTarget(std::string_view target) override;
 
-    // For the XDND target and the message box.
+    // For the XDND target.
     Display* display() const { return mDisplay; }
     int screen() const { return mScreen; }
     ::Window root() const { return mRoot; }
@@ -88,10 +90,8 @@ public:
     ::Window xidOf(HWND window) const;
     // A point of an X window (in its pixels) on the layer's screen.
     POINT screenPointOf(HWND topLevel, int x, int y) const;
-    // Shows the painted buffers: edges drawn, changed parts copied.
+    // Shows the painted buffers: their changed parts copied to the windows.
     void showPaintedBuffers();
-    // Shows part of a window's buffer again after an exposure.
-    void showExposed(HWND window, const XRectangle& area);
     XftColor color(COLORREF rgb);
 
 private:
@@ -106,7 +106,6 @@ private:
     // false when nothing of the window shows.
     TopWindow* prepare(HWND window, POINT& offset, RECT& clip);
     void markDirty(TopWindow& top, int x, int y, int width, int height);
-    void drawEdges(HWND window, TopWindow& top);
     Cursor cursorOf(HCURSOR cursor);
 
     Display* mDisplay;
@@ -145,6 +144,7 @@ private:
     void drop(HWND window, const XClientMessageEvent& event);
     void leave();
     bool fetchPaths(HWND window, Time time);
+    void sendToSource(::Window source, Atom type, std::initializer_list<long> fields);
     void sendStatus(::Window target, bool accept);
     void sendFinished(::Window target, bool accepted);
 
@@ -158,11 +158,5 @@ private:
     POINT mPoint{};
     std::vector<std::string> mPaths;
 };
-
-// Runs the desktop's opener for ShellExecuteW (platform/x11/open_target.cpp).
-void installDesktopOpener();
-
-// A modal message box window (platform/x11/message_box.cpp).
-int runMessageBox(X11Backend& backend, HWND owner, std::u16string_view text, std::u16string_view caption, UINT type);
 
 }  // namespace platform::x11

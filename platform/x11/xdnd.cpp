@@ -8,6 +8,7 @@
 #include <poll.h>
 
 #include <chrono>
+#include <initializer_list>
 
 #include "platform/display/drag.h"
 #include "platform/display/input.h"
@@ -150,35 +151,31 @@ bool XdndTarget::fetchPaths(HWND window, Time time) {
     return true;
 }
 
-void XdndTarget::sendStatus(::Window target, bool accept) {
+// An XDND message to the source: its first field names our window, the one
+// the source is over; `fields` are the rest.
+void XdndTarget::sendToSource(::Window source, Atom type, std::initializer_list<long> fields) {
     XEvent event{};
     event.xclient.type = ClientMessage;
     event.xclient.display = mBackend.display();
-    event.xclient.window = target;
-    event.xclient.message_type = mBackend.atoms().xdndStatus;
+    event.xclient.window = source;
+    event.xclient.message_type = type;
     event.xclient.format = 32;
-    event.xclient.data.l[1] = (accept ? 1 : 0) | 2;  // 2: keep sending positions
-    event.xclient.data.l[2] = 0;
-    event.xclient.data.l[3] = 0;
-    event.xclient.data.l[4] = accept ? static_cast<long>(mBackend.atoms().xdndActionCopy) : 0;
-    // The first field names our window: the one the source is over.
     event.xclient.data.l[0] = static_cast<long>(mCurrentTarget);
-    XSendEvent(mBackend.display(), target, False, NoEventMask, &event);
+    int index = 1;
+    for (long field : fields) event.xclient.data.l[index++] = field;
+    XSendEvent(mBackend.display(), source, False, NoEventMask, &event);
     XFlush(mBackend.display());
 }
 
+void XdndTarget::sendStatus(::Window target, bool accept) {
+    // 2: keep sending positions; no rectangle to stay quiet in.
+    sendToSource(target, mBackend.atoms().xdndStatus,
+                 {(accept ? 1 : 0) | 2, 0, 0, accept ? static_cast<long>(mBackend.atoms().xdndActionCopy) : 0});
+}
+
 void XdndTarget::sendFinished(::Window target, bool accepted) {
-    XEvent event{};
-    event.xclient.type = ClientMessage;
-    event.xclient.display = mBackend.display();
-    event.xclient.window = target;
-    event.xclient.message_type = mBackend.atoms().xdndFinished;
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = static_cast<long>(mCurrentTarget);
-    event.xclient.data.l[1] = accepted ? 1 : 0;
-    event.xclient.data.l[2] = accepted ? static_cast<long>(mBackend.atoms().xdndActionCopy) : 0;
-    XSendEvent(mBackend.display(), target, False, NoEventMask, &event);
-    XFlush(mBackend.display());
+    sendToSource(target, mBackend.atoms().xdndFinished,
+                 {accepted ? 1 : 0, accepted ? static_cast<long>(mBackend.atoms().xdndActionCopy) : 0});
 }
 
 }  // namespace platform::x11

@@ -10,9 +10,12 @@ window="class:$(basename "$program")"
 
 start_xvfb
 unset STEGDROP_DISPLAY_BACKEND
-HOME="$work" start_program openbox openbox --sm-disable
-# The program must find the manager running, or its window is not framed.
-manager_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+# The program must find the manager running, or its window is not framed;
+# and running means done starting: a window mapped while Openbox still
+# starts (its _NET_SUPPORTING_WM_CHECK already set) may never be managed.
+# Openbox runs its --startup command once it has started.
+HOME="$work" start_program openbox openbox --sm-disable --startup "touch $work/openbox.started"
+manager_running() { [[ -e "$work/openbox.started" ]]; }
 wait_until manager_running || fail "openbox did not start: $(cat "$work/openbox.err")"
 start_program app "$program"
 read -r x y width height < <("$probe" where "$window") || fail "no window: $(cat "$work/app.err")"

@@ -33,12 +33,12 @@ std::vector<BYTE> resourceBytes(HMODULE module, LPCWSTR name, WORD type) {
 class ProgramResources : public ::testing::Test {
 protected:
     void SetUp() override {
-        module = LoadLibraryExW(ownPath().c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
-        ASSERT_NE(module, nullptr);
+        mModule = LoadLibraryExW(ownPath().c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+        ASSERT_NE(mModule, nullptr);
     }
-    void TearDown() override { EXPECT_TRUE(FreeLibrary(module)); }
+    void TearDown() override { EXPECT_TRUE(FreeLibrary(mModule)); }
 
-    HMODULE module = nullptr;
+    HMODULE mModule = nullptr;
 };
 
 TEST_F(ProgramResources, IconGroupListsEightImagesFrom16To256) {
@@ -48,10 +48,10 @@ TEST_F(ProgramResources, IconGroupListsEightImagesFrom16To256) {
         return TRUE;
     };
     ASSERT_TRUE(
-        EnumResourceNamesW(module, id(platform::kResourceGroupIcon), collect, reinterpret_cast<LONG_PTR>(&groups)));
+        EnumResourceNamesW(mModule, id(platform::kResourceGroupIcon), collect, reinterpret_cast<LONG_PTR>(&groups)));
     ASSERT_EQ(groups, std::vector<ULONG_PTR>{1});
 
-    const std::vector<BYTE> group = resourceBytes(module, id(1), platform::kResourceGroupIcon);
+    const std::vector<BYTE> group = resourceBytes(mModule, id(1), platform::kResourceGroupIcon);
     ASSERT_EQ(group.size(), 6u + 14u * 8u);
     EXPECT_EQ(group[2], 1) << "icons, not cursors";
     EXPECT_EQ(group[4], 8);
@@ -63,7 +63,7 @@ TEST_F(ProgramResources, IconGroupListsEightImagesFrom16To256) {
         DWORD declaredSize;
         std::memcpy(&declaredSize, entry + 8, 4);
         std::memcpy(&imageId, entry + 12, 2);
-        const std::vector<BYTE> image = resourceBytes(module, id(imageId), platform::kResourceIcon);
+        const std::vector<BYTE> image = resourceBytes(mModule, id(imageId), platform::kResourceIcon);
         ASSERT_EQ(image.size(), declaredSize) << "image " << i;
         if (sizes[i] == 256) {
             EXPECT_EQ(std::memcmp(image.data(), "\x89PNG\r\n\x1A\n", 8), 0);
@@ -81,23 +81,23 @@ TEST_F(ProgramResources, IconGroupListsEightImagesFrom16To256) {
 }
 
 TEST_F(ProgramResources, ManifestAsksForCommonControls6) {
-    const std::vector<BYTE> bytes = resourceBytes(module, id(1), platform::kResourceManifest);
+    const std::vector<BYTE> bytes = resourceBytes(mModule, id(1), platform::kResourceManifest);
     const std::string manifest(bytes.begin(), bytes.end());
     EXPECT_NE(manifest.find("Microsoft.Windows.Common-Controls"), std::string::npos);
     EXPECT_NE(manifest.find("version=\"6.0.0.0\""), std::string::npos);
 }
 
 TEST_F(ProgramResources, NamesAndTypesAreMatchedAsOnWindows) {
-    EXPECT_EQ(FindResourceW(module, u"#1", u"#14"), FindResourceW(module, id(1), id(14)));
-    EXPECT_EQ(FindResourceW(nullptr, id(1), id(14)), FindResourceW(module, id(1), id(14))) << "null: the program";
-    EXPECT_EQ(FindResourceW(module, id(99), id(14)), nullptr);
+    EXPECT_EQ(FindResourceW(mModule, u"#1", u"#14"), FindResourceW(mModule, id(1), id(14)));
+    EXPECT_EQ(FindResourceW(nullptr, id(1), id(14)), FindResourceW(mModule, id(1), id(14))) << "null: the program";
+    EXPECT_EQ(FindResourceW(mModule, id(99), id(14)), nullptr);
     EXPECT_EQ(GetLastError(), ERROR_RESOURCE_NAME_NOT_FOUND);
-    EXPECT_EQ(FindResourceW(module, id(1), id(2)), nullptr);
+    EXPECT_EQ(FindResourceW(mModule, id(1), id(2)), nullptr);
     EXPECT_EQ(GetLastError(), ERROR_RESOURCE_TYPE_NOT_FOUND);
 
     auto stop = [](HMODULE, LPCWSTR, LPWSTR, LONG_PTR) -> BOOL { return FALSE; };
-    EXPECT_FALSE(EnumResourceNamesW(module, id(3), stop, 0));
-    EXPECT_FALSE(EnumResourceNamesW(module, id(2), stop, 0));
+    EXPECT_FALSE(EnumResourceNamesW(mModule, id(3), stop, 0));
+    EXPECT_FALSE(EnumResourceNamesW(mModule, id(2), stop, 0));
     EXPECT_EQ(GetLastError(), ERROR_RESOURCE_TYPE_NOT_FOUND);
 }
 
@@ -107,11 +107,11 @@ class IconFromResources : public ProgramResources, public ::testing::WithParamIn
 
 TEST_P(IconFromResources, BestImageBecomesAnIconOfThatSize) {
     const int size = GetParam();
-    std::vector<BYTE> group = resourceBytes(module, id(1), platform::kResourceGroupIcon);
+    std::vector<BYTE> group = resourceBytes(mModule, id(1), platform::kResourceGroupIcon);
     ASSERT_FALSE(group.empty());
     const int imageId = LookupIconIdFromDirectoryEx(group.data(), TRUE, size, size, LR_DEFAULTCOLOR);
     ASSERT_GT(imageId, 0);
-    std::vector<BYTE> image = resourceBytes(module, id(static_cast<WORD>(imageId)), platform::kResourceIcon);
+    std::vector<BYTE> image = resourceBytes(mModule, id(static_cast<WORD>(imageId)), platform::kResourceIcon);
     HICON icon = CreateIconFromResourceEx(image.data(), static_cast<DWORD>(image.size()), TRUE, 0x00030000, 0, 0,
                                           LR_DEFAULTCOLOR);
     ASSERT_NE(icon, nullptr);

@@ -23,22 +23,22 @@ class DropTarget : public ToolkitTest {
 protected:
     void SetUp() override {
         ToolkitTest::SetUp();
-        made = frameWithPanel();
-        text = wTextCtrl::create(*made.panel, 1, "", 10, 10, 200, 100, ES_MULTILINE | ES_READONLY);
-        EXPECT_EQ(text->setDropTarget(true), S_OK);
-        over = platform::headless::centerOf(text->mHwnd);
+        mMade = frameWithPanel();
+        mText = wTextCtrl::create(*mMade.panel, 1, "", 10, 10, 200, 100, ES_MULTILINE | ES_READONLY);
+        EXPECT_EQ(mText->setDropTarget(true), S_OK);
+        mOver = platform::headless::centerOf(mText->mHwnd);
     }
 
-    toolkit_test::FrameAndPanel made;
-    std::shared_ptr<wTextCtrl> text;
-    POINT over{};
+    toolkit_test::FrameAndPanel mMade;
+    std::shared_ptr<wTextCtrl> mText;
+    POINT mOver{};
 };
 
 TEST_F(DropTarget, TargetIsLaidOutAsACOMObject) {
-    ASSERT_TRUE(text->mDropTarget);
-    wDropTarget& target = *text->mDropTarget;
+    ASSERT_TRUE(mText->mDropTarget);
+    wDropTarget& target = *mText->mDropTarget;
     EXPECT_EQ(target.lpVtbl, &target.vtbl);
-    EXPECT_EQ(target.self, text.get());
+    EXPECT_EQ(target.self, mText.get());
     auto* com = reinterpret_cast<IDropTarget*>(&target);
     void* out = &target;
     EXPECT_EQ(com->lpVtbl->QueryInterface(com, IID_IDropTarget, &out), E_NOINTERFACE);
@@ -51,7 +51,7 @@ TEST_F(DropTarget, TargetIsLaidOutAsACOMObject) {
 
 TEST_F(DropTarget, CopyEffectFromDragEnterHoldsForTheWholeDrag) {
     std::vector<std::string> events;
-    connect(*text, wEventDragEnter, [&](wEvent& event) {
+    connect(*mText, wEventDragEnter, [&](wEvent& event) {
         auto& drag = static_cast<wDragDropEvent&>(event);
         events.push_back("enter");
         EXPECT_NE(drag.mDataObject, nullptr);
@@ -59,33 +59,33 @@ TEST_F(DropTarget, CopyEffectFromDragEnterHoldsForTheWholeDrag) {
         EXPECT_EQ(drag.mEffect, DROPEFFECT_NONE);
         drag.mEffect = DROPEFFECT_COPY;
     });
-    connect(*text, wEventDrop, [&](wEvent& event) {
+    connect(*mText, wEventDrop, [&](wEvent& event) {
         auto& drag = static_cast<wDragDropEvent&>(event);
         events.push_back("drop");
         EXPECT_EQ(drag.mEffect, DROPEFFECT_COPY) << "starts from the effect of the drag";
     });
     const DragData files{{"/tmp/a.png", "/tmp/b.txt"}, ""};
-    EXPECT_EQ(platform::headless::dragEnter(files, over), DROPEFFECT_COPY);
-    EXPECT_EQ(platform::headless::dragOver(POINT{over.x + 5, over.y}), DROPEFFECT_COPY);
-    EXPECT_EQ(platform::headless::drop(POINT{over.x + 5, over.y}), DROPEFFECT_COPY);
+    EXPECT_EQ(platform::headless::dragEnter(files, mOver), DROPEFFECT_COPY);
+    EXPECT_EQ(platform::headless::dragOver(POINT{mOver.x + 5, mOver.y}), DROPEFFECT_COPY);
+    EXPECT_EQ(platform::headless::drop(POINT{mOver.x + 5, mOver.y}), DROPEFFECT_COPY);
     EXPECT_EQ(events, (std::vector<std::string>{"enter", "drop"}));
 }
 
 TEST_F(DropTarget, WithoutADragEnterHandlerNothingIsAccepted) {
     int drops = 0;
-    connect(*text, wEventDrop, [&] { ++drops; });
+    connect(*mText, wEventDrop, [&] { ++drops; });
     const DragData files{{"/tmp/a.png"}, ""};
-    EXPECT_EQ(platform::headless::dragEnter(files, over), DROPEFFECT_NONE);
-    EXPECT_EQ(platform::headless::dragOver(over), DROPEFFECT_NONE);
-    EXPECT_EQ(platform::headless::drop(over), DROPEFFECT_NONE);
+    EXPECT_EQ(platform::headless::dragEnter(files, mOver), DROPEFFECT_NONE);
+    EXPECT_EQ(platform::headless::dragOver(mOver), DROPEFFECT_NONE);
+    EXPECT_EQ(platform::headless::drop(mOver), DROPEFFECT_NONE);
     EXPECT_EQ(drops, 0) << "the system does not drop on a target that accepts nothing";
 }
 
 TEST_F(DropTarget, DragOverAndLeaveHandlersDecideWhenTheyProcess) {
-    connect(*text, wEventDragEnter,
+    connect(*mText, wEventDragEnter,
             [](wEvent& event) { static_cast<wDragDropEvent&>(event).mEffect = DROPEFFECT_COPY; });
     bool refuse = false;
-    connect(*text, wEventDragOver, [&](wEvent& event) {
+    connect(*mText, wEventDragOver, [&](wEvent& event) {
         auto& drag = static_cast<wDragDropEvent&>(event);
         EXPECT_EQ(drag.mDataObject, nullptr);
         if (refuse)
@@ -94,11 +94,11 @@ TEST_F(DropTarget, DragOverAndLeaveHandlersDecideWhenTheyProcess) {
             drag.skip();  // not processed: the effect stays
     });
     int leaves = 0;
-    connect(*text, wEventDragLeave, [&] { ++leaves; });
-    platform::headless::dragEnter(DragData{{"/tmp/a"}, ""}, over);
-    EXPECT_EQ(platform::headless::dragOver(over), DROPEFFECT_COPY);
+    connect(*mText, wEventDragLeave, [&] { ++leaves; });
+    platform::headless::dragEnter(DragData{{"/tmp/a"}, ""}, mOver);
+    EXPECT_EQ(platform::headless::dragOver(mOver), DROPEFFECT_COPY);
     refuse = true;
-    EXPECT_EQ(platform::headless::dragOver(over), DROPEFFECT_NONE);
+    EXPECT_EQ(platform::headless::dragOver(mOver), DROPEFFECT_NONE);
     platform::headless::dragLeave();
     EXPECT_EQ(leaves, 1);
 }
@@ -106,16 +106,16 @@ TEST_F(DropTarget, DragOverAndLeaveHandlersDecideWhenTheyProcess) {
 TEST_F(DropTarget, ThreeDroppedPathsArriveInOrderFromTheCopy) {
     const std::vector<std::string> paths = {"/tmp/first.png", "/tmp/Grüße/秘密.txt", "/tmp/emoji 😀/third"};
     std::unique_ptr<wDataObject> kept;
-    connect(*text, wEventDragEnter,
+    connect(*mText, wEventDragEnter,
             [](wEvent& event) { static_cast<wDragDropEvent&>(event).mEffect = DROPEFFECT_COPY; });
-    connect(*text, wEventDrop, [&](wEvent& event) {
+    connect(*mText, wEventDrop, [&](wEvent& event) {
         const wDataObject& dropped = *static_cast<wDragDropEvent&>(event).mDataObject;
         EXPECT_FALSE(dropped.mReleasable) << "borrowed from the system";
         EXPECT_EQ(getFiles(dropped), paths);
         kept = std::make_unique<wDataObject>(dropped);
     });
-    platform::headless::dragEnter(DragData{paths, ""}, over);
-    EXPECT_EQ(platform::headless::drop(over), DROPEFFECT_COPY);
+    platform::headless::dragEnter(DragData{paths, ""}, mOver);
+    EXPECT_EQ(platform::headless::drop(mOver), DROPEFFECT_COPY);
     ASSERT_NE(kept, nullptr);
     EXPECT_TRUE(kept->mReleasable);
     EXPECT_TRUE(isFiles(*kept));
@@ -126,12 +126,12 @@ TEST_F(DropTarget, PathLongerThanTheBufferIsCut) {
     std::string longPath;
     while (longPath.size() < 70000) longPath += "/" + std::string(199, 'a');
     std::vector<std::string> files;
-    connect(*text, wEventDragEnter,
+    connect(*mText, wEventDragEnter,
             [](wEvent& event) { static_cast<wDragDropEvent&>(event).mEffect = DROPEFFECT_COPY; });
-    connect(*text, wEventDrop,
+    connect(*mText, wEventDrop,
             [&](wEvent& event) { files = static_cast<wDragDropEvent&>(event).mDataObject->getFiles(); });
-    platform::headless::dragEnter(DragData{{"/tmp/short", longPath}, ""}, over);
-    platform::headless::drop(over);
+    platform::headless::dragEnter(DragData{{"/tmp/short", longPath}, ""}, mOver);
+    platform::headless::drop(mOver);
     ASSERT_EQ(files.size(), 2u);
     EXPECT_EQ(files[0], "/tmp/short");
     EXPECT_EQ(files[1], longPath.substr(0, 65535));
@@ -139,16 +139,16 @@ TEST_F(DropTarget, PathLongerThanTheBufferIsCut) {
 
 TEST_F(DropTarget, DroppedTextIsCopiedAsText) {
     std::unique_ptr<wDataObject> kept;
-    connect(*text, wEventDragEnter,
+    connect(*mText, wEventDragEnter,
             [](wEvent& event) { static_cast<wDragDropEvent&>(event).mEffect = DROPEFFECT_COPY; });
-    connect(*text, wEventDrop, [&](wEvent& event) {
+    connect(*mText, wEventDrop, [&](wEvent& event) {
         const wDataObject& dropped = *static_cast<wDragDropEvent&>(event).mDataObject;
         EXPECT_FALSE(dropped.isFiles());
         EXPECT_TRUE(dropped.getFiles().empty());
         kept = std::make_unique<wDataObject>(dropped);
     });
-    platform::headless::dragEnter(DragData{{}, "some text"}, over);
-    platform::headless::drop(over);
+    platform::headless::dragEnter(DragData{{}, "some text"}, mOver);
+    platform::headless::drop(mOver);
     ASSERT_NE(kept, nullptr);
     FORMATETC format{CF_UNICODETEXT, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
     STGMEDIUM medium{};
@@ -192,46 +192,46 @@ TEST_F(DropTarget, DataWithNeitherTextFilesNorBitmapCannotBeCopied) {
 }
 
 TEST_F(DropTarget, FailingDropHandlerShowsTheBoxAndKeepsTheEffect) {
-    connect(*text, wEventDragEnter,
+    connect(*mText, wEventDragEnter,
             [](wEvent& event) { static_cast<wDragDropEvent&>(event).mEffect = DROPEFFECT_COPY; });
-    connect(*text, wEventDrop, [](wEvent& event) -> void {
+    connect(*mText, wEventDrop, [](wEvent& event) -> void {
         static_cast<wDragDropEvent&>(event).mEffect = DROPEFFECT_MOVE;
         throw wDataObjectError();
     });
-    platform::headless::dragEnter(DragData{{"/tmp/x"}, ""}, over);
-    EXPECT_EQ(platform::headless::drop(over), DROPEFFECT_COPY);
+    platform::headless::dragEnter(DragData{{"/tmp/x"}, ""}, mOver);
+    EXPECT_EQ(platform::headless::drop(mOver), DROPEFFECT_COPY);
     ASSERT_EQ(backend().messageBoxes().size(), 1u);
     EXPECT_EQ(backend().messageBoxes()[0].text, u"wDataObject creation failed [wDataObjectError]");
 }
 
 TEST_F(DropTarget, DisablingOrDestroyingRevokesTheRegistration) {
-    connect(*text, wEventDragEnter,
+    connect(*mText, wEventDragEnter,
             [](wEvent& event) { static_cast<wDragDropEvent&>(event).mEffect = DROPEFFECT_COPY; });
-    EXPECT_EQ(text->setDropTarget(false), S_OK);
-    EXPECT_FALSE(text->mDropTarget);
-    EXPECT_EQ(platform::headless::dragEnter(DragData{{"/tmp/x"}, ""}, over), DROPEFFECT_NONE);
+    EXPECT_EQ(mText->setDropTarget(false), S_OK);
+    EXPECT_FALSE(mText->mDropTarget);
+    EXPECT_EQ(platform::headless::dragEnter(DragData{{"/tmp/x"}, ""}, mOver), DROPEFFECT_NONE);
     platform::headless::dragLeave();
 
-    EXPECT_EQ(text->setDropTarget(true), S_OK);
-    EXPECT_EQ(text->setDropTarget(true), S_OK) << "enabling again replaces the target";
-    EXPECT_EQ(platform::headless::dragEnter(DragData{{"/tmp/x"}, ""}, over), DROPEFFECT_COPY);
+    EXPECT_EQ(mText->setDropTarget(true), S_OK);
+    EXPECT_EQ(mText->setDropTarget(true), S_OK) << "enabling again replaces the target";
+    EXPECT_EQ(platform::headless::dragEnter(DragData{{"/tmp/x"}, ""}, mOver), DROPEFFECT_COPY);
     platform::headless::dragLeave();
 
-    const HWND handle = text->mHwnd;
-    text->destroy();
+    const HWND handle = mText->mHwnd;
+    mText->destroy();
     EXPECT_EQ(RevokeDragDrop(handle), DRAGDROP_E_INVALIDHWND);
 }
 
 // The system still holds the target after Drop returns (it releases it
 // then): the object must outlive the window its handler destroyed.
 TEST_F(DropTarget, DropHandlerMayDestroyTheTargetWindow) {
-    std::weak_ptr<wTextCtrl> watched = text;
-    connect(*text, wEventDragEnter,
+    std::weak_ptr<wTextCtrl> watched = mText;
+    connect(*mText, wEventDragEnter,
             [](wEvent& event) { static_cast<wDragDropEvent&>(event).mEffect = DROPEFFECT_COPY; });
-    connect(*text, wEventDrop, [](wEvent& event) { event.mWindow->destroy(); });
-    platform::headless::dragEnter(DragData{{"/tmp/x"}, ""}, over);
-    text.reset();
-    EXPECT_EQ(platform::headless::drop(over), DROPEFFECT_COPY);
+    connect(*mText, wEventDrop, [](wEvent& event) { event.mWindow->destroy(); });
+    platform::headless::dragEnter(DragData{{"/tmp/x"}, ""}, mOver);
+    mText.reset();
+    EXPECT_EQ(platform::headless::drop(mOver), DROPEFFECT_COPY);
     EXPECT_TRUE(watched.expired());
 }
 
@@ -251,13 +251,13 @@ protected:
     // A copy of what is dropped, kept past the drop.
     std::unique_ptr<wDataObject> copyOfDrop(const DragData& dragged) {
         std::unique_ptr<wDataObject> kept;
-        connect(*text, wEventDragEnter,
+        connect(*mText, wEventDragEnter,
                 [](wEvent& event) { static_cast<wDragDropEvent&>(event).mEffect = DROPEFFECT_COPY; });
-        connect(*text, wEventDrop, [&](wEvent& event) {
+        connect(*mText, wEventDrop, [&](wEvent& event) {
             kept = std::make_unique<wDataObject>(*static_cast<wDragDropEvent&>(event).mDataObject);
         });
-        platform::headless::dragEnter(dragged, over);
-        EXPECT_EQ(platform::headless::drop(over), DROPEFFECT_COPY);
+        platform::headless::dragEnter(dragged, mOver);
+        EXPECT_EQ(platform::headless::drop(mOver), DROPEFFECT_COPY);
         EXPECT_EQ(backend().messageBoxes().size(), 0u) << "no error box";
         return kept;
     }

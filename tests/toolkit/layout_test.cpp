@@ -27,25 +27,25 @@ using solver::Term;
 // as it will a real window's.
 class FakeWindow : public LayoutWindow {
 public:
-    explicit FakeWindow(LayoutRect rect = {}) : rect(rect) {}
+    explicit FakeWindow(LayoutRect rect = {}) : mRect(rect) {}
 
-    LayoutVariables layoutVariables() const override { return vars; }
-    LayoutSize clientSize() const override { return {rect.width, rect.height}; }
-    LayoutRect rectInParent() const override { return rect; }
+    LayoutVariables layoutVariables() const override { return mVars; }
+    LayoutSize clientSize() const override { return {mRect.width, mRect.height}; }
+    LayoutRect rectInParent() const override { return mRect; }
     void setPositionSize(int x, int y, int width, int height) override {
-        rect = {x, y, width, height};
-        ++moves;
+        mRect = {x, y, width, height};
+        ++mMoves;
     }
 
-    LayoutVariables vars{solver::Variable("left"), solver::Variable("top"), solver::Variable("width"),
-                         solver::Variable("height")};
-    LayoutRect rect;
-    int moves = 0;
+    LayoutVariables mVars{solver::Variable("left"), solver::Variable("top"), solver::Variable("width"),
+                          solver::Variable("height")};
+    LayoutRect mRect;
+    int mMoves = 0;
 };
 
 // Makes the parent's variables edit variables, as the layout's owner does.
 void addParentEdits(Layout& layout, const FakeWindow& parent) {
-    for (const auto& variable : {parent.vars.mLeft, parent.vars.mTop, parent.vars.mWidth, parent.vars.mHeight}) {
+    for (const auto& variable : {parent.mVars.mLeft, parent.mVars.mTop, parent.mVars.mWidth, parent.mVars.mHeight}) {
         layout.solver().addEditVariable(variable, kParentEditStrength);
     }
 }
@@ -77,11 +77,11 @@ TEST(Layout, AppliesHalfPixelWidthRoundedUp) {
     addParentEdits(layout, panel);
     layout.addWindow(child);
     // child.width = panel.width / 2 = 99.5
-    layout.solver().addConstraint(Constraint(Term(child.vars.mWidth) + Term(panel.vars.mWidth, -0.5), OP_EQ));
+    layout.solver().addConstraint(Constraint(Term(child.mVars.mWidth) + Term(panel.mVars.mWidth, -0.5), OP_EQ));
     layout.resolve();
-    EXPECT_DOUBLE_EQ(child.vars.mWidth.value(), 99.5);
+    EXPECT_DOUBLE_EQ(child.mVars.mWidth.value(), 99.5);
     layout.apply();
-    EXPECT_EQ(child.rect.width, 100);
+    EXPECT_EQ(child.mRect.width, 100);
 }
 
 TEST(Layout, AddingAWindowMakesItsVariablesEditVariablesOnce) {
@@ -93,15 +93,15 @@ TEST(Layout, AddingAWindowMakesItsVariablesEditVariablesOnce) {
     layout.addWindow(child);  // already registered: no DuplicateEditVariableException
     layout.addWindow(panel);  // variables already edit variables: kept at the parent's strength
     EXPECT_EQ(layout.windows().size(), 2u);
-    for (const auto& variable : {child.vars.mLeft, child.vars.mTop, child.vars.mWidth, child.vars.mHeight}) {
+    for (const auto& variable : {child.mVars.mLeft, child.mVars.mTop, child.mVars.mWidth, child.mVars.mHeight}) {
         EXPECT_TRUE(layout.solver().isEditVariable(variable));
     }
 
     // Unconstrained, every window keeps its own rectangle.
     layout.resolve();
     layout.apply();
-    EXPECT_EQ(child.rect, (LayoutRect{5, 6, 70, 80}));
-    EXPECT_EQ(panel.rect, (LayoutRect{0, 0, 300, 200}));
+    EXPECT_EQ(child.mRect, (LayoutRect{5, 6, 70, 80}));
+    EXPECT_EQ(panel.mRect, (LayoutRect{0, 0, 300, 200}));
 }
 
 TEST(Layout, WorksWithoutAParent) {
@@ -110,13 +110,13 @@ TEST(Layout, WorksWithoutAParent) {
     layout.addWindow(a);
     layout.addWindow(b);
     // a is pinned at x = 1, and b sits 5 pixels right of it.
-    layout.solver().addConstraint(Constraint(Expression(Term(a.vars.mLeft)) + -1.0, OP_EQ));
+    layout.solver().addConstraint(Constraint(Expression(Term(a.mVars.mLeft)) + -1.0, OP_EQ));
     layout.solver().addConstraint(
-        Constraint(Term(b.vars.mLeft) + Term(a.vars.mLeft, -1.0) + Term(a.vars.mWidth, -1.0) + -5.0, OP_EQ));
+        Constraint(Term(b.mVars.mLeft) + Term(a.mVars.mLeft, -1.0) + Term(a.mVars.mWidth, -1.0) + -5.0, OP_EQ));
     layout.resolve();
     layout.apply();
-    EXPECT_EQ(a.rect, (LayoutRect{1, 2, 30, 40}));
-    EXPECT_EQ(b.rect, (LayoutRect{36, 0, 10, 10}));
+    EXPECT_EQ(a.mRect, (LayoutRect{1, 2, 30, 40}));
+    EXPECT_EQ(b.mRect, (LayoutRect{36, 0, 10, 10}));
 }
 
 // --- The main window ------------------------------------------------------------------
@@ -137,29 +137,29 @@ constexpr int kPanelHeight = 258;
 class MainWindowLayout : public testing::Test {
 protected:
     void SetUp() override {
-        addParentEdits(layout, panel);
+        addParentEdits(mLayout, mPanel);
 
-        const LayoutVariables p = panel.vars;
-        const LayoutVariables t = text.vars;
-        const LayoutVariables l = label.vars;
-        const LayoutVariables h = home.vars;
-        const LayoutVariables s = support.vars;
-        auto require = [this](const Expression& e) { layout.solver().addConstraint(Constraint(e, OP_EQ)); };
+        const LayoutVariables p = mPanel.mVars;
+        const LayoutVariables t = mText.mVars;
+        const LayoutVariables l = mLabel.mVars;
+        const LayoutVariables h = mHome.mVars;
+        const LayoutVariables s = mSupport.mVars;
+        auto require = [this](const Expression& e) { mLayout.solver().addConstraint(Constraint(e, OP_EQ)); };
         auto minus = [](const solver::Variable& v) { return Term(v, -1.0); };
 
-        layout.addWindow(text);
+        mLayout.addWindow(mText);
         require(Term(t.mLeft) + minus(p.mLeft));                                     // 1
         require(Term(t.mLeft) + Term(t.mWidth) + minus(p.mLeft) + minus(p.mWidth));  // 2
         require(Term(t.mTop) + minus(p.mTop));                                       // 3
-        layout.addWindow(label);
+        mLayout.addWindow(mLabel);
         require(Term(l.mLeft) + minus(p.mLeft) + -10.0);                             // 4
         require(Term(l.mTop) + minus(t.mTop) + minus(t.mHeight));                    // 5
         require(Term(l.mTop) + Term(l.mHeight) + minus(p.mTop) + minus(p.mHeight));  // 6
-        layout.addWindow(home);
+        mLayout.addWindow(mHome);
         require(Term(h.mLeft) + minus(l.mLeft) + minus(l.mWidth) + -10.0);           // 7
         require(Term(h.mTop) + minus(t.mTop) + minus(t.mHeight));                    // 8
         require(Term(h.mTop) + Term(h.mHeight) + minus(p.mTop) + minus(p.mHeight));  // 9
-        layout.addWindow(support);
+        mLayout.addWindow(mSupport);
         require(Term(s.mLeft) + minus(h.mLeft) + minus(h.mWidth) + -10.0);                  // 10
         require(Term(s.mLeft) + Term(s.mWidth) + 10.0 + minus(p.mLeft) + minus(p.mWidth));  // 11
         require(Term(s.mTop) + minus(t.mTop) + minus(t.mHeight));                           // 12
@@ -168,17 +168,17 @@ protected:
 
     // One size event of the panel.
     void sizeEvent(int width, int height) {
-        panel.rect = {0, 0, width, height};
-        layout.resolve();
-        layout.apply();
+        mPanel.mRect = {0, 0, width, height};
+        mLayout.resolve();
+        mLayout.apply();
     }
 
-    FakeWindow panel{{0, 0, kPanelWidth, kPanelHeight}};
-    FakeWindow text{{0, 0, 120, 3 * kLineHeight}};
-    FakeWindow label{{0, 0, kLabelWidth, kLineHeight}};
-    FakeWindow home{{0, 0, kHomeWidth, kLinkHeight}};
-    FakeWindow support{{0, 0, kSupportWidth, kLinkHeight}};
-    Layout layout{&panel};
+    FakeWindow mPanel{{0, 0, kPanelWidth, kPanelHeight}};
+    FakeWindow mText{{0, 0, 120, 3 * kLineHeight}};
+    FakeWindow mLabel{{0, 0, kLabelWidth, kLineHeight}};
+    FakeWindow mHome{{0, 0, kHomeWidth, kLinkHeight}};
+    FakeWindow mSupport{{0, 0, kSupportWidth, kLinkHeight}};
+    Layout mLayout{&mPanel};
 };
 
 TEST_F(MainWindowLayout, FirstLayoutGivesTheRestOfTheRowToTheSupportLink) {
@@ -186,22 +186,22 @@ TEST_F(MainWindowLayout, FirstLayoutGivesTheRestOfTheRowToTheSupportLink) {
     // The row takes the label's height (the tallest creation height), the
     // text area the rest; label and home link keep their widths.
     const int rowTop = kPanelHeight - kLineHeight;
-    EXPECT_EQ(text.rect, (LayoutRect{0, 0, kPanelWidth, rowTop}));
-    EXPECT_EQ(label.rect, (LayoutRect{10, rowTop, kLabelWidth, kLineHeight}));
-    EXPECT_EQ(home.rect, (LayoutRect{10 + kLabelWidth + 10, rowTop, kHomeWidth, kLineHeight}));
+    EXPECT_EQ(mText.mRect, (LayoutRect{0, 0, kPanelWidth, rowTop}));
+    EXPECT_EQ(mLabel.mRect, (LayoutRect{10, rowTop, kLabelWidth, kLineHeight}));
+    EXPECT_EQ(mHome.mRect, (LayoutRect{10 + kLabelWidth + 10, rowTop, kHomeWidth, kLineHeight}));
     const int supportLeft = 10 + kLabelWidth + 10 + kHomeWidth + 10;
-    EXPECT_EQ(support.rect, (LayoutRect{supportLeft, rowTop, kPanelWidth - supportLeft - 10, kLineHeight}));
-    EXPECT_EQ(panel.moves, 0);  // the parent is laid out in, not moved
+    EXPECT_EQ(mSupport.mRect, (LayoutRect{supportLeft, rowTop, kPanelWidth - supportLeft - 10, kLineHeight}));
+    EXPECT_EQ(mPanel.mMoves, 0);  // the parent is laid out in, not moved
 }
 
 TEST_F(MainWindowLayout, RepeatedSizeEventChangesNothing) {
     sizeEvent(kPanelWidth, kPanelHeight);
-    const LayoutRect before[] = {text.rect, label.rect, home.rect, support.rect};
+    const LayoutRect before[] = {mText.mRect, mLabel.mRect, mHome.mRect, mSupport.mRect};
     sizeEvent(kPanelWidth, kPanelHeight);
-    EXPECT_EQ(text.rect, before[0]);
-    EXPECT_EQ(label.rect, before[1]);
-    EXPECT_EQ(home.rect, before[2]);
-    EXPECT_EQ(support.rect, before[3]);
+    EXPECT_EQ(mText.mRect, before[0]);
+    EXPECT_EQ(mLabel.mRect, before[1]);
+    EXPECT_EQ(mHome.mRect, before[2]);
+    EXPECT_EQ(mSupport.mRect, before[3]);
 }
 
 struct ResizeCase {
@@ -217,7 +217,7 @@ class MainWindowResize : public MainWindowLayout, public testing::WithParamInter
 // width to the support link alone (and the text area, which spans the panel).
 TEST_P(MainWindowResize, OnlyTheTextAreaAndTheSupportLinkGiveWay) {
     sizeEvent(kPanelWidth, kPanelHeight);
-    const LayoutRect first[] = {text.rect, label.rect, home.rect, support.rect};
+    const LayoutRect first[] = {mText.mRect, mLabel.mRect, mHome.mRect, mSupport.mRect};
 
     const ResizeCase& c = GetParam();
     sizeEvent(c.width, c.height);
@@ -228,19 +228,19 @@ TEST_P(MainWindowResize, OnlyTheTextAreaAndTheSupportLinkGiveWay) {
         r.y += dh;
         return r;
     };
-    EXPECT_EQ(text.rect, (LayoutRect{0, 0, first[0].width + dw, first[0].height + dh}));
-    EXPECT_EQ(label.rect, moved(first[1]));
-    EXPECT_EQ(home.rect, moved(first[2]));
+    EXPECT_EQ(mText.mRect, (LayoutRect{0, 0, first[0].width + dw, first[0].height + dh}));
+    EXPECT_EQ(mLabel.mRect, moved(first[1]));
+    EXPECT_EQ(mHome.mRect, moved(first[2]));
     LayoutRect supportExpected = moved(first[3]);
     supportExpected.width += dw;
-    EXPECT_EQ(support.rect, supportExpected);
+    EXPECT_EQ(mSupport.mRect, supportExpected);
 
     // And back again: the first layout returns.
     sizeEvent(kPanelWidth, kPanelHeight);
-    EXPECT_EQ(text.rect, first[0]);
-    EXPECT_EQ(label.rect, first[1]);
-    EXPECT_EQ(home.rect, first[2]);
-    EXPECT_EQ(support.rect, first[3]);
+    EXPECT_EQ(mText.mRect, first[0]);
+    EXPECT_EQ(mLabel.mRect, first[1]);
+    EXPECT_EQ(mHome.mRect, first[2]);
+    EXPECT_EQ(mSupport.mRect, first[3]);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, MainWindowResize,

@@ -3,12 +3,14 @@
 against the target's own headers: every structure listed in structures.h
 must have the same size on 32-bit Windows, and each of its top-level fields
 must exist there under the same name at the same offset (a field called
-padding stands for bytes the system leaves unnamed).
+padding stands for bytes the system leaves unnamed); and every constant we
+declare (each `inline constexpr` outside a namespace) must exist there under
+the same name with the same value.
 
-The fields are read from our headers; layouts_ours.cpp and layouts_windows.cpp
-are built with the mingw-w64 i686 compiler, and the sizes and offsets they
-publish as symbols are read back with nm, so nothing built for the target
-has to run.
+The fields and constants are read from our headers; layouts_ours.cpp and
+layouts_windows.cpp are built with the mingw-w64 i686 compiler, and the
+sizes, offsets and values they publish as symbols are read back with nm, so
+nothing built for the target has to run.
 
 usage: check_structure_layouts.py CXX NM SOURCE_ROOT WORK_DIR
 """
@@ -83,6 +85,41 @@ def write_field_list(root, work):
     return [ours for ours, _ in pairs], rows
 
 
+def our_constants(root):
+    """The names of the constants our headers declare outside any namespace
+    (the layer's own entry points live in namespace platform)."""
+    names = []
+    for header in our_headers(root):
+        with open(os.path.join(root, header)) as f:
+            text = f.read()
+        text = re.sub(r"^namespace \w+ \{.*?^\}  // namespace", "", text, flags=re.M | re.S)
+        text = re.sub(r"//[^\n]*", "", text)
+        # Numbers only (interface ids are structures), and the system's names
+        # only: kName constants are ours (an ordinal Windows has no name for).
+        names += [name for kind, name in re.findall(r"^inline constexpr ([\w:]+) (\w+) =", text, re.M)
+                  if kind not in ("GUID", "IID", "CLSID") and not re.match(r"k[A-Z]", name)]
+    return names
+
+
+# The target's COM headers (objidl.h) declare these as enumerators, not macros.
+ENUMERATOR_PREFIXES = ("DVASPECT_", "TYMED_", "DATADIR_", "STREAM_SEEK_", "STGTY_", "STATFLAG_")
+
+
+def write_constant_lists(names, work):
+    """Our constants all publish their values; the target's publish those it
+    defines, a macro only where it defines it, so that a missing name is
+    reported, not a failed build."""
+    with open(os.path.join(work, "constants_ours.inc"), "w") as f:
+        for name in names:
+            f.write("STEGDROP_PUBLISH_CONSTANT(%s)\n" % name)
+    with open(os.path.join(work, "constants_windows.inc"), "w") as f:
+        for name in names:
+            if name.startswith(ENUMERATOR_PREFIXES):
+                f.write("STEGDROP_PUBLISH_CONSTANT(%s)\n" % name)
+            else:
+                f.write("#ifdef %s\nSTEGDROP_PUBLISH_CONSTANT(%s)\n#endif\n" % (name, name))
+
+
 def published(cxx, nm, root, work, name):
     obj = os.path.join(work, name + ".o")
     # The system's CHARFORMAT2W derives from CHARFORMATW; offsetof works on it all the same.
@@ -101,6 +138,8 @@ def main():
     cxx, nm, root, work = sys.argv[1:5]
     os.makedirs(work, exist_ok=True)
     structures, rows = write_field_list(root, work)
+    constants = our_constants(root)
+    write_constant_lists(constants, work)
     ours = published(cxx, nm, root, work, "layouts_ours")
     theirs = published(cxx, nm, root, work, "layouts_windows")
 
@@ -125,9 +164,16 @@ def main():
         else:
             check(ours.get(symbol) == theirs[symbol], "%s.%s: offset %s here, %s on 32-bit Windows"
                   % (name, field, ours.get(symbol), theirs[symbol]))
-    check(len(rows) > 0, "no fields were found in our headers")
-    print("structure layouts: %d passed, %d failed (%d structures, %d fields)"
-          % (passed, failed, len(structures), len(rows)))
+    for name in constants:
+        symbol = "stegdrop_constant_" + name
+        if symbol not in theirs:
+            check(False, "%s: no such constant in the target's headers" % name)
+        else:
+            check(ours.get(symbol) == theirs[symbol], "%s: %s here, %s on 32-bit Windows"
+                  % (name, hex(ours.get(symbol, 0)), hex(theirs[symbol])))
+    check(len(rows) > 0 and len(constants) > 0, "no fields or constants were found in our headers")
+    print("Windows declarations: %d passed, %d failed (%d structures, %d fields, %d constants)"
+          % (passed, failed, len(structures), len(rows), len(constants)))
     return 1 if failed else 0
 
 

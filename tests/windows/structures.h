@@ -66,6 +66,12 @@
 #define STEGDROP_PUBLISH_SIZE(symbol, type) \
     asm volatile(".globl stegdrop_size_" #symbol "\n\t.set stegdrop_size_" #symbol ", %c0" : : "i"(sizeof(type)));
 
+// A constant's value, as the 32-bit unsigned number it is on the target.
+#define STEGDROP_PUBLISH_CONSTANT(name)                                                        \
+    asm volatile(".globl stegdrop_constant_" #name "\n\t.set stegdrop_constant_" #name ", %c0" \
+                 :                                                                             \
+                 : "i"(static_cast<unsigned long>(name)));
+
 // A field's offset, published only where the structure has a field of that
 // name (the requires-expression keeps a missing name from breaking the
 // build; the check reports it instead).

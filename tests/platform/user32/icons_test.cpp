@@ -1,5 +1,4 @@
-// GDI: fonts and stock objects, the headless text model through DrawTextW,
-// device capabilities, bitmaps and BitBlt; icons and cursors.
+// user32's icons (from PNG and DIB images, looked up in directories) and cursors.
 
 #include <gtest/gtest.h>
 
@@ -14,7 +13,7 @@ namespace {
 
 using namespace platform;
 
-class GdiTest : public ::testing::Test {
+class IconTest : public ::testing::Test {
 protected:
     void SetUp() override { headless::reset(); }
     void TearDown() override { headless::reset(); }
@@ -26,154 +25,6 @@ protected:
         return CreateFontIndirectW(&log);
     }
 };
-
-TEST_F(GdiTest, StockGuiFontAndMessageFont) {
-    HGDIOBJ gui = GetStockObject(DEFAULT_GUI_FONT);
-    ASSERT_NE(gui, nullptr);
-    EXPECT_EQ(GetObjectType(gui), OBJ_FONT);
-    EXPECT_EQ(GetObjectW(gui, 0, nullptr), static_cast<int>(sizeof(LOGFONTW)));
-    LOGFONTW log{};
-    EXPECT_EQ(GetObjectW(gui, sizeof log, &log), 92);
-    EXPECT_EQ(log.lfHeight, -11);
-    EXPECT_TRUE(DeleteObject(gui));  // stock objects stay
-    EXPECT_EQ(GetObjectType(gui), OBJ_FONT);
-
-    NONCLIENTMETRICSW metrics{};
-    metrics.cbSize = sizeof metrics;
-    ASSERT_TRUE(SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, 0, &metrics, 0));
-    EXPECT_EQ(metrics.lfMessageFont.lfHeight, -12);
-    EXPECT_EQ(std::u16string(metrics.lfMessageFont.lfFaceName), u"Segoe UI");
-    metrics.cbSize = 100;
-    EXPECT_FALSE(SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, 0, &metrics, 0));
-}
-
-TEST_F(GdiTest, CreatedFontsKeepTheirParametersUntilDeleted) {
-    LOGFONTW in{};
-    in.lfHeight = -16;
-    in.lfWeight = FW_BOLD;
-    in.lfUnderline = 1;
-    std::u16string face = u"Segoe UI";
-    std::copy(face.begin(), face.end(), in.lfFaceName);
-    HFONT handle = CreateFontIndirectW(&in);
-    LOGFONTW out{};
-    ASSERT_EQ(GetObjectW(handle, sizeof out, &out), 92);
-    EXPECT_EQ(std::memcmp(&in, &out, sizeof in), 0);
-    EXPECT_TRUE(DeleteObject(handle));
-    EXPECT_FALSE(DeleteObject(handle));
-    EXPECT_EQ(GetObjectType(handle), 0u);
-    LOGBRUSH brush{BS_SOLID, RGB(1, 2, 3), 0};
-    HBRUSH b = CreateBrushIndirect(&brush);
-    EXPECT_EQ(GetObjectType(b), OBJ_BRUSH);
-}
-
-struct MeasureCase {
-    const char* name;
-    std::u16string text;
-    LONG fontHeight;
-    UINT format;
-    int boxWidth;
-    int width;
-    int height;
-    friend std::ostream& operator<<(std::ostream& os, const MeasureCase& c) { return os << c.name; }
-};
-
-class DrawTextMeasure : public GdiTest, public ::testing::WithParamInterface<MeasureCase> {};
-
-TEST_P(DrawTextMeasure, CalcRectFollowsTheTextModel) {
-    const MeasureCase& c = GetParam();
-    HDC dc = GetDC(nullptr);
-    SelectObject(dc, font(c.fontHeight));
-    RECT r{10, 20, 10 + c.boxWidth, 20};
-    const int height = DrawTextW(dc, c.text.c_str(), -1, &r, DT_CALCRECT | c.format);
-    EXPECT_EQ(r.right - r.left, c.width);
-    EXPECT_EQ(r.bottom - r.top, c.height);
-    EXPECT_EQ(height, c.height);
-    EXPECT_EQ(r.left, 10);
-    ReleaseDC(nullptr, dc);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Model, DrawTextMeasure,
-    ::testing::Values(MeasureCase{"OneLine", u"Hello", -12, 0, 0, 30, 16},
-                      MeasureCase{"Lines", u"a\nbb\r\nccc", -12, 0, 0, 18, 48},
-                      MeasureCase{"SingleLineJoins", u"a\nbb", -12, DT_SINGLELINE, 0, 18, 16},
-                      MeasureCase{"PrefixHidden", u"&File && more", -12, 0, 0, 11 * 6, 16},
-                      MeasureCase{"NoPrefix", u"&File", -12, DT_NOPREFIX, 0, 30, 16},
-                      MeasureCase{"WordBreak", u"one two three", -12, DT_WORDBREAK, 50, 42, 32},
-                      MeasureCase{"WordBreakKeepsIndent", u"  one two", -12, DT_WORDBREAK, 50, 30, 32},
-                      MeasureCase{"Wide", u"\u5199\u771F", -16, 0, 0, 32, 22},
-                      MeasureCase{"Empty", u"", -12, 0, 0, 0, 16}, MeasureCase{"CellHeight", u"ab", 16, 0, 0, 12, 16}),
-    [](const ::testing::TestParamInfo<MeasureCase>& info) { return std::string(info.param.name); });
-
-TEST_F(GdiTest, BoldTextIsOnePixelWiderPerCharacter) {
-    HDC dc = GetDC(nullptr);
-    SelectObject(dc, font(-12, FW_BOLD));
-    SIZE size{};
-    ASSERT_TRUE(GetTextExtentPoint32W(dc, u"Hello", 5, &size));
-    EXPECT_EQ(size.cx, 35);
-    EXPECT_EQ(size.cy, 16);
-    EXPECT_EQ(GetDeviceCaps(dc, LOGPIXELSY), 96);
-    EXPECT_EQ(GetDeviceCaps(dc, HORZRES), 1920);
-    ReleaseDC(nullptr, dc);
-}
-
-TEST_F(GdiTest, BitBltCopiesBetweenDibSections) {
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = 4;
-    info.bmiHeader.biHeight = -3;  // top-down
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    void* bits = nullptr;
-    HBITMAP source = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    ASSERT_NE(source, nullptr);
-    auto* pixels = static_cast<DWORD*>(bits);
-    for (int i = 0; i < 12; ++i) pixels[i] = 0xFF000000u | static_cast<DWORD>(i);
-    void* destBits = nullptr;
-    info.bmiHeader.biHeight = 3;  // bottom-up
-    HBITMAP dest = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &destBits, nullptr, 0);
-
-    HDC from = CreateCompatibleDC(nullptr);
-    HDC to = CreateCompatibleDC(nullptr);
-    HGDIOBJ oldFrom = SelectObject(from, source);
-    HGDIOBJ oldTo = SelectObject(to, dest);
-    EXPECT_EQ(SelectObject(CreateCompatibleDC(nullptr), source), nullptr);  // in one DC at a time
-    EXPECT_FALSE(DeleteObject(source));                                     // selected: kept
-    ASSERT_TRUE(BitBlt(to, 0, 0, 4, 3, from, 0, 0, SRCCOPY));
-    auto* out = static_cast<DWORD*>(destBits);
-    EXPECT_EQ(out[0], 0xFF000008u);  // bottom-up: the first stored row is the last one
-    EXPECT_EQ(out[8 + 3], 0xFF000003u);
-    SelectObject(from, oldFrom);
-    SelectObject(to, oldTo);
-    DeleteDC(from);
-    DeleteDC(to);
-    EXPECT_TRUE(DeleteObject(source));
-
-    DIBSECTION section{};
-    EXPECT_EQ(GetObjectW(dest, sizeof section, &section), static_cast<int>(sizeof section));
-    EXPECT_EQ(section.dsBm.bmBits, destBits);
-    EXPECT_EQ(section.dsBmih.biHeight, 3);
-}
-
-TEST_F(GdiTest, CompatibleBitmapsTakeTheDepthOfTheirDc) {
-    HDC screen = GetDC(nullptr);
-    HDC memory = CreateCompatibleDC(screen);
-    BITMAP info{};
-    GetObjectW(CreateCompatibleBitmap(screen, 8, 8), sizeof info, &info);
-    EXPECT_EQ(info.bmBitsPixel, 32);
-    GetObjectW(CreateCompatibleBitmap(memory, 8, 8), sizeof info, &info);
-    EXPECT_EQ(info.bmBitsPixel, 1);  // a new memory DC holds a monochrome bitmap
-
-    HBITMAP bitmap = CreateBitmap(2, 2, 1, 32, nullptr);
-    const DWORD values[4] = {1, 2, 3, 4};
-    EXPECT_EQ(SetBitmapBits(bitmap, sizeof values, values), 16);
-    DWORD back[4] = {};
-    EXPECT_EQ(GetBitmapBits(bitmap, sizeof back, back), 16);
-    EXPECT_EQ(back[3], 4u);
-    ReleaseDC(nullptr, screen);
-}
-
-// ---- Icons ----------------------------------------------------------------------------------
 
 // A 2 x 2 RGBA PNG: red, half-transparent green / blue, transparent.
 const std::vector<BYTE> kPng = {0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A, 0x00, 0x00, 0x00, 0x0D, 0x49,
@@ -228,7 +79,7 @@ std::vector<DWORD> iconPixels(HICON icon, int* width, std::vector<bool>* transpa
     return pixels;
 }
 
-TEST_F(GdiTest, IconsFromPngImagesKeepTheirAlpha) {
+TEST_F(IconTest, IconsFromPngImagesKeepTheirAlpha) {
     std::vector<BYTE> png = kPng;
     HICON icon = CreateIconFromResourceEx(png.data(), static_cast<DWORD>(png.size()), TRUE, 0x00030000, 0, 0, 0);
     ASSERT_NE(icon, nullptr);
@@ -242,7 +93,7 @@ TEST_F(GdiTest, IconsFromPngImagesKeepTheirAlpha) {
     EXPECT_FALSE(DestroyIcon(icon));
 }
 
-TEST_F(GdiTest, IconsFromDibImagesTakeTransparencyFromTheMask) {
+TEST_F(IconTest, IconsFromDibImagesTakeTransparencyFromTheMask) {
     std::vector<BYTE> dib = dibIcon();
     HICON icon = CreateIconFromResourceEx(dib.data(), static_cast<DWORD>(dib.size()), TRUE, 0x00030000, 0, 0, 0);
     ASSERT_NE(icon, nullptr);
@@ -261,7 +112,7 @@ TEST_F(GdiTest, IconsFromDibImagesTakeTransparencyFromTheMask) {
     EXPECT_EQ(width, 8);
 }
 
-TEST_F(GdiTest, DamagedIconImagesAreRefused) {
+TEST_F(IconTest, DamagedIconImagesAreRefused) {
     std::vector<BYTE> png = kPng;
     png[60] ^= 0xFF;  // inside the compressed data
     EXPECT_EQ(CreateIconFromResourceEx(png.data(), static_cast<DWORD>(png.size()), TRUE, 0x00030000, 0, 0, 0), nullptr);
@@ -270,7 +121,7 @@ TEST_F(GdiTest, DamagedIconImagesAreRefused) {
     EXPECT_EQ(CreateIconFromResourceEx(dib.data(), static_cast<DWORD>(dib.size()), TRUE, 0x00010000, 0, 0, 0), nullptr);
 }
 
-TEST_F(GdiTest, IconInfoRoundTripsThroughCreateIconIndirect) {
+TEST_F(IconTest, IconInfoRoundTripsThroughCreateIconIndirect) {
     std::vector<BYTE> png = kPng;
     HICON icon = CreateIconFromResourceEx(png.data(), static_cast<DWORD>(png.size()), TRUE, 0x00030000, 0, 0, 0);
     ICONINFO info{};
@@ -298,7 +149,7 @@ struct LookupCase {
     int expectedId;
 };
 
-class IconLookup : public GdiTest, public ::testing::WithParamInterface<LookupCase> {};
+class IconLookup : public IconTest, public ::testing::WithParamInterface<LookupCase> {};
 
 TEST_P(IconLookup, ChoosesTheClosestSizeThenTheDeepestColour) {
     auto dir = directory({{16, 32, 1}, {32, 8, 2}, {32, 32, 3}, {48, 32, 4}, {256, 32, 5}});
@@ -311,14 +162,14 @@ INSTANTIATE_TEST_SUITE_P(Sizes, IconLookup,
                                            LookupCase{40, 4}, LookupCase{24, 3}, LookupCase{256, 5},
                                            LookupCase{1000, 5}));
 
-TEST_F(GdiTest, LookupRefusesAWrongDirectory) {
+TEST_F(IconTest, LookupRefusesAWrongDirectory) {
     auto dir = directory({{16, 32, 1}});
     EXPECT_EQ(LookupIconIdFromDirectoryEx(dir.data(), FALSE, 16, 16, 0), 0);  // an icon group, not cursors
     dir[0] = 1;
     EXPECT_EQ(LookupIconIdFromDirectoryEx(dir.data(), TRUE, 16, 16, 0), 0);
 }
 
-TEST_F(GdiTest, SystemCursorsAreSharedAndSurviveDestroy) {
+TEST_F(IconTest, SystemCursorsAreSharedAndSurviveDestroy) {
     HCURSOR arrow = LoadCursorW(nullptr, IDC_ARROW);
     HCURSOR hand = LoadCursorW(nullptr, IDC_HAND);
     ASSERT_NE(arrow, nullptr);

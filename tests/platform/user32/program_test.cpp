@@ -153,83 +153,83 @@ class ProgramTest : public ::testing::Test {
 protected:
     void SetUp() override {
         headless::reset();
-        program = &state;
+        program = &mState;
     }
     void TearDown() override {
         headless::reset();
         program = nullptr;
     }
-    Program state;
+    Program mState;
 };
 
 TEST_F(ProgramTest, FrameWithPanelStatusBarAndTextIsResizedClosedAndTheLoopEnds) {
     INITCOMMONCONTROLSEX init{8, 0x8D05};
     InitCommonControlsEx(&init);
-    state.font = messageFont(9);
+    mState.font = messageFont(9);
 
     // Frame: hidden at first, default position, then sized and centred.
     const std::u16string frameClass = registerNumbered(u"wFrame", CreateSolidBrush(GetSysColor(COLOR_APPWORKSPACE)));
     EXPECT_EQ(frameClass, u"wFrame1");
-    state.frame = CreateWindowExW(WS_EX_COMPOSITED, frameClass.c_str(), u"Title",
-                                  (WS_OVERLAPPEDWINDOW & 0xEDFFFFFF) | WS_CLIPCHILDREN, CW_USEDEFAULT, CW_USEDEFAULT, 0,
-                                  0, nullptr, nullptr, nullptr, nullptr);
-    ASSERT_NE(state.frame, nullptr);
-    state.windows[state.frame] = "frame";
-    state.topLevel.insert(state.frame);
-    SetWindowPos(state.frame, nullptr, 0, 0, 410, 320, 0x214 | SWP_NOMOVE);
+    mState.frame = CreateWindowExW(WS_EX_COMPOSITED, frameClass.c_str(), u"Title",
+                                   (WS_OVERLAPPEDWINDOW & 0xEDFFFFFF) | WS_CLIPCHILDREN, CW_USEDEFAULT, CW_USEDEFAULT,
+                                   0, 0, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(mState.frame, nullptr);
+    mState.windows[mState.frame] = "frame";
+    mState.topLevel.insert(mState.frame);
+    SetWindowPos(mState.frame, nullptr, 0, 0, 410, 320, 0x214 | SWP_NOMOVE);
 
     const std::u16string panelClass = registerNumbered(u"wPanel", CreateSolidBrush(GetSysColor(COLOR_BTNFACE)));
     EXPECT_EQ(panelClass, u"wPanel1");
-    SIZE frameClient = clientSize(state.frame);
-    state.panel = CreateWindowExW(0, panelClass.c_str(), u"", WS_CHILD | WS_VISIBLE, 0, 0, frameClient.cx,
-                                  frameClient.cy, state.frame, nullptr, nullptr, nullptr);
-    state.windows[state.panel] = "panel";
+    SIZE frameClient = clientSize(mState.frame);
+    mState.panel = CreateWindowExW(0, panelClass.c_str(), u"", WS_CHILD | WS_VISIBLE, 0, 0, frameClient.cx,
+                                   frameClient.cy, mState.frame, nullptr, nullptr, nullptr);
+    mState.windows[mState.panel] = "panel";
 
-    state.label = CreateWindowExW(0, u"Static", u" Go home:", 0x50000100 | SS_RIGHT | SS_CENTERIMAGE, 0, 0, 0, 0,
-                                  state.panel, reinterpret_cast<HMENU>(1), nullptr, nullptr);
-    ASSERT_NE(state.label, nullptr);
-    state.windows[state.label] = "static";
-    SetWindowSubclass(state.label, controlSubclass, 1, 0);
-    SendMessageW(state.label, WM_SETFONT, reinterpret_cast<WPARAM>(state.font), 1);
-    SIZE best = textExtent(state.label, state.font);
-    const int lineHeight = controlHeight(state.font);
-    SetWindowPos(state.label, nullptr, 0, 0, best.cx, lineHeight, 0x214 | SWP_NOMOVE);
+    mState.label = CreateWindowExW(0, u"Static", u" Go home:", 0x50000100 | SS_RIGHT | SS_CENTERIMAGE, 0, 0, 0, 0,
+                                   mState.panel, reinterpret_cast<HMENU>(1), nullptr, nullptr);
+    ASSERT_NE(mState.label, nullptr);
+    mState.windows[mState.label] = "static";
+    SetWindowSubclass(mState.label, controlSubclass, 1, 0);
+    SendMessageW(mState.label, WM_SETFONT, reinterpret_cast<WPARAM>(mState.font), 1);
+    SIZE best = textExtent(mState.label, mState.font);
+    const int lineHeight = controlHeight(mState.font);
+    SetWindowPos(mState.label, nullptr, 0, 0, best.cx, lineHeight, 0x214 | SWP_NOMOVE);
     // " Go home:" is 9 characters of 6 pixels in the headless model; a 9-point
     // line is 16 pixels; the combo box adds 7.
     EXPECT_EQ(best.cx, 9 * 6 + 2);
     EXPECT_EQ(lineHeight, 23);
 
-    state.status = CreateWindowExW(0, u"msctls_statusbar32", u"", 0x50000000, 0, 0, 0, 0, state.frame,
-                                   reinterpret_cast<HMENU>(2), nullptr, nullptr);
-    ASSERT_NE(state.status, nullptr);
-    state.windows[state.status] = "status";
-    SetWindowSubclass(state.status, controlSubclass, 2, 0);
-    SendMessageW(state.status, SB_SETTEXTW, 0, reinterpret_cast<LPARAM>(u"Result: out-box.png"));
+    mState.status = CreateWindowExW(0, u"msctls_statusbar32", u"", 0x50000000, 0, 0, 0, 0, mState.frame,
+                                    reinterpret_cast<HMENU>(2), nullptr, nullptr);
+    ASSERT_NE(mState.status, nullptr);
+    mState.windows[mState.status] = "status";
+    SetWindowSubclass(mState.status, controlSubclass, 2, 0);
+    SendMessageW(mState.status, SB_SETTEXTW, 0, reinterpret_cast<LPARAM>(u"Result: out-box.png"));
 
     // Centre on the desktop, then show.
     RECT rect, desktop;
-    GetWindowRect(state.frame, &rect);
+    GetWindowRect(mState.frame, &rect);
     GetClientRect(GetDesktopWindow(), &desktop);
     const int x = desktop.left + (desktop.right - (rect.right - rect.left)) / 2;
     const int y = desktop.top + (desktop.bottom - (rect.bottom - rect.top)) / 2;
-    SetWindowPos(state.frame, nullptr, x, y, 0, 0, 533);
-    ShowWindow(state.frame, SW_SHOWNORMAL);
-    GetWindowRect(state.frame, &rect);
+    SetWindowPos(mState.frame, nullptr, x, y, 0, 0, 533);
+    ShowWindow(mState.frame, SW_SHOWNORMAL);
+    GetWindowRect(mState.frame, &rect);
     EXPECT_EQ(rect.left, (1920 - 410) / 2);
     EXPECT_EQ(rect.top, (1080 - 320) / 2);
 
     // The user makes the frame larger, maximises it, then closes it.
     SIZE afterResize{}, afterMaximize{};
     headless::schedule([&] {
-        headless::resize(state.frame, SIZE{600, 450});
-        afterResize = clientSize(state.panel);
+        headless::resize(mState.frame, SIZE{600, 450});
+        afterResize = clientSize(mState.panel);
     });
-    headless::schedule([&] { PostMessageW(state.frame, WM_SYSCOMMAND, SC_MAXIMIZE, 0); });
+    headless::schedule([&] { PostMessageW(mState.frame, WM_SYSCOMMAND, SC_MAXIMIZE, 0); });
     headless::schedule([&] {
-        afterMaximize = clientSize(state.panel);
-        headless::click(headless::centerOf(state.label));
+        afterMaximize = clientSize(mState.panel);
+        headless::click(headless::centerOf(mState.label));
     });
-    headless::schedule([&] { headless::close(state.frame); });
+    headless::schedule([&] { headless::close(mState.frame); });
     PostQuitMessage(0);  // a WM_QUIT while the frame is open does not end this loop
     EXPECT_EQ(messageLoop(), 0);
 
@@ -237,9 +237,9 @@ TEST_F(ProgramTest, FrameWithPanelStatusBarAndTextIsResizedClosedAndTheLoopEnds)
     EXPECT_EQ(afterResize.cy, 450 - 39 - 22);
     EXPECT_EQ(afterMaximize.cx, 1920);
     EXPECT_EQ(afterMaximize.cy, 1080 - 23 - 22);
-    EXPECT_TRUE(state.windows.empty());  // every window went through WM_NCDESTROY
-    EXPECT_FALSE(IsWindow(state.frame));
-    EXPECT_FALSE(IsWindow(state.status));
+    EXPECT_TRUE(mState.windows.empty());  // every window went through WM_NCDESTROY
+    EXPECT_FALSE(IsWindow(mState.frame));
+    EXPECT_FALSE(IsWindow(mState.status));
     EXPECT_TRUE(headless::backend().messageBoxes().empty());
 }
 

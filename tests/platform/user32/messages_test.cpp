@@ -1,11 +1,11 @@
 // Window creation and destruction order, sent and posted messages, WM_QUIT
 // and the message loop's wait on the display backend.
 
-#include "tests/platform/core_test_support.h"
+#include "tests/platform/layer_test.h"
 
 #include "runtime/errors.h"
 
-namespace core_test {
+namespace layer_test {
 namespace {
 
 using namespace platform;
@@ -238,4 +238,4 @@ TEST_F(MessagesTest, ClassesRegisterOnceAndAreFoundByName) {
 }
 
 }  // namespace
-}  // namespace core_test
+}  // namespace layer_test

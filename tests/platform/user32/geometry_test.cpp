@@ -1,11 +1,11 @@
 // Geometry, show states and the WM_SIZE/WM_MOVE they cause; hit-testing and
 // mouse input as the driver delivers it; focus and capture.
 
-#include "tests/platform/core_test_support.h"
+#include "tests/platform/layer_test.h"
 
 #include "platform/display/input.h"
 
-namespace core_test {
+namespace layer_test {
 namespace {
 
 using namespace platform;
@@ -169,10 +169,10 @@ class InputTest : public GeometryTest {
 protected:
     void SetUp() override {
         GeometryTest::SetUp();
-        top = frame(400, 300, kRecordingDblClass);
-        ShowWindow(top, SW_SHOWNORMAL);
-        panel = child(top, 1, {0, 0, 200, 200});
-        button = child(panel, 2, {50, 50, 150, 100}, kRecordingDblClass);
+        mTop = frame(400, 300, kRecordingDblClass);
+        ShowWindow(mTop, SW_SHOWNORMAL);
+        mPanel = child(mTop, 1, {0, 0, 200, 200});
+        mButton = child(mPanel, 2, {50, 50, 150, 100}, kRecordingDblClass);
         headless::pump();
         journal().clear();
     }
@@ -181,34 +181,34 @@ protected:
         ClientToScreen(window, &p);
         return p;
     }
-    HWND top{}, panel{}, button{};
+    HWND mTop{}, mPanel{}, mButton{};
 };
 
 TEST_F(InputTest, MouseMessagesGoToTheDeepestChildInClientCoordinates) {
-    EXPECT_EQ(WindowFromPoint(screen(button, 5, 5)), button);
-    EXPECT_EQ(WindowFromPoint(screen(panel, 5, 5)), panel);
-    headless::moveMouse(screen(button, 5, 6));
+    EXPECT_EQ(WindowFromPoint(screen(mButton, 5, 5)), mButton);
+    EXPECT_EQ(WindowFromPoint(screen(mPanel, 5, 5)), mPanel);
+    headless::moveMouse(screen(mButton, 5, 6));
     headless::pump();
-    auto moves = entriesOf(button, WM_MOUSEMOVE);
+    auto moves = entriesOf(mButton, WM_MOUSEMOVE);
     ASSERT_EQ(moves.size(), 1u);
     EXPECT_EQ(GET_X_LPARAM(moves[0].lParam), 5);
     EXPECT_EQ(GET_Y_LPARAM(moves[0].lParam), 6);
     POINT pos{};
     GetCursorPos(&pos);
-    EXPECT_EQ(pos.x, screen(button, 5, 6).x);
+    EXPECT_EQ(pos.x, screen(mButton, 5, 6).x);
     DWORD messagePos = GetMessagePos();
     EXPECT_EQ(GET_X_LPARAM(messagePos), pos.x);
 }
 
 TEST_F(InputTest, SetCursorGoesFirstToTheChildWhoseDefaultAsksTheParent) {
-    headless::moveMouse(screen(button, 5, 5));
+    headless::moveMouse(screen(mButton, 5, 5));
     headless::pump();
     // The child gets WM_SETCURSOR first; its default processing passes it up.
     EXPECT_EQ(messagesOf(nullptr, {WM_SETCURSOR, WM_MOUSEMOVE}),
               (std::vector<UINT>{WM_SETCURSOR, WM_SETCURSOR, WM_SETCURSOR, WM_MOUSEMOVE}));
-    auto asked = entriesOf(top, WM_SETCURSOR);
+    auto asked = entriesOf(mTop, WM_SETCURSOR);
     ASSERT_EQ(asked.size(), 1u);
-    EXPECT_EQ(reinterpret_cast<HWND>(asked[0].wParam), button);
+    EXPECT_EQ(reinterpret_cast<HWND>(asked[0].wParam), mButton);
     EXPECT_EQ(LOWORD(static_cast<DWORD_PTR>(asked[0].lParam)), HTCLIENT);
     EXPECT_EQ(HIWORD(static_cast<DWORD_PTR>(asked[0].lParam)), WM_MOUSEMOVE);
     // Nobody chose: the class cursor of the window under the pointer.
@@ -216,50 +216,50 @@ TEST_F(InputTest, SetCursorGoesFirstToTheChildWhoseDefaultAsksTheParent) {
 
     // A parent that answers TRUE keeps the child's class cursor away.
     HCURSOR hand = LoadCursorW(nullptr, IDC_HAND);
-    answer(top, WM_SETCURSOR, [hand](HWND, UINT, WPARAM, LPARAM) {
+    answer(mTop, WM_SETCURSOR, [hand](HWND, UINT, WPARAM, LPARAM) {
         SetCursor(hand);
         return LRESULT{TRUE};
     });
-    headless::moveMouse(screen(button, 6, 6));
+    headless::moveMouse(screen(mButton, 6, 6));
     headless::pump();
     EXPECT_EQ(GetCursor(), hand);
 }
 
 TEST_F(InputTest, AChildShowsItsOwnClassCursorNotItsParents) {
     HWND edit =
-        CreateWindowExW(0, u"Edit", u"", WS_CHILD | WS_VISIBLE, 10, 120, 100, 30, panel, nullptr, nullptr, nullptr);
+        CreateWindowExW(0, u"Edit", u"", WS_CHILD | WS_VISIBLE, 10, 120, 100, 30, mPanel, nullptr, nullptr, nullptr);
     headless::moveMouse(headless::centerOf(edit));
     headless::pump();
     EXPECT_EQ(GetCursor(), LoadCursorW(nullptr, IDC_IBEAM));
-    headless::moveMouse(screen(panel, 2, 2));
+    headless::moveMouse(screen(mPanel, 2, 2));
     headless::pump();
     EXPECT_EQ(GetCursor(), LoadCursorW(nullptr, IDC_ARROW));
 }
 
 TEST_F(InputTest, DoubleClicksOnlyForClassesThatAskForThem) {
-    headless::doubleClick(screen(button, 5, 5));
+    headless::doubleClick(screen(mButton, 5, 5));
     headless::pump();
-    EXPECT_EQ(messagesOf(button, {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK}),
+    EXPECT_EQ(messagesOf(mButton, {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK}),
               (std::vector<UINT>{WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_LBUTTONUP}));
     headless::advanceTime(1000);
-    headless::doubleClick(screen(panel, 5, 5));  // the panel's class has no CS_DBLCLKS
+    headless::doubleClick(screen(mPanel, 5, 5));  // the panel's class has no CS_DBLCLKS
     headless::pump();
-    EXPECT_EQ(messagesOf(panel, {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK}),
+    EXPECT_EQ(messagesOf(mPanel, {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK}),
               (std::vector<UINT>{WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDOWN, WM_LBUTTONUP}));
     // Slow clicks are two single clicks.
     journal().clear();
-    headless::click(screen(button, 5, 5));
+    headless::click(screen(mButton, 5, 5));
     headless::advanceTime(600);
-    headless::click(screen(button, 5, 5));
+    headless::click(screen(mButton, 5, 5));
     headless::pump();
-    EXPECT_TRUE(entriesOf(button, WM_LBUTTONDBLCLK).empty());
+    EXPECT_TRUE(entriesOf(mButton, WM_LBUTTONDBLCLK).empty());
 }
 
 TEST_F(InputTest, ButtonStateIsInWParamAndInTheKeyboardState) {
-    headless::pressLeft(screen(button, 5, 5));
-    headless::moveMouse(screen(button, 6, 5));
+    headless::pressLeft(screen(mButton, 5, 5));
+    headless::moveMouse(screen(mButton, 6, 5));
     headless::pump();
-    auto moves = entriesOf(button, WM_MOUSEMOVE);
+    auto moves = entriesOf(mButton, WM_MOUSEMOVE);
     ASSERT_EQ(moves.size(), 1u);
     EXPECT_EQ(moves[0].wParam & MK_LBUTTON, MK_LBUTTON);
     BYTE keys[256];
@@ -268,96 +268,96 @@ TEST_F(InputTest, ButtonStateIsInWParamAndInTheKeyboardState) {
 }
 
 TEST_F(InputTest, MouseLeaveIsPostedOnceThePointerLeavesTheTrackedWindow) {
-    headless::moveMouse(screen(button, 5, 5));
+    headless::moveMouse(screen(mButton, 5, 5));
     headless::pump();
-    TRACKMOUSEEVENT track{sizeof track, TME_LEAVE, button, HOVER_DEFAULT};
+    TRACKMOUSEEVENT track{sizeof track, TME_LEAVE, mButton, HOVER_DEFAULT};
     ASSERT_TRUE(TrackMouseEvent(&track));
-    headless::moveMouse(screen(button, 6, 5));
+    headless::moveMouse(screen(mButton, 6, 5));
     headless::pump();
-    EXPECT_TRUE(entriesOf(button, WM_MOUSELEAVE).empty());
-    headless::moveMouse(screen(panel, 2, 2));
+    EXPECT_TRUE(entriesOf(mButton, WM_MOUSELEAVE).empty());
+    headless::moveMouse(screen(mPanel, 2, 2));
     headless::pump();
-    EXPECT_EQ(entriesOf(button, WM_MOUSELEAVE).size(), 1u);
-    headless::moveMouse(screen(panel, 3, 3));
+    EXPECT_EQ(entriesOf(mButton, WM_MOUSELEAVE).size(), 1u);
+    headless::moveMouse(screen(mPanel, 3, 3));
     headless::pump();
-    EXPECT_EQ(entriesOf(button, WM_MOUSELEAVE).size(), 1u);  // once per request
+    EXPECT_EQ(entriesOf(mButton, WM_MOUSELEAVE).size(), 1u);  // once per request
 }
 
 TEST_F(InputTest, CaptureSendsEveryMouseMessageToTheCapturingWindow) {
-    SetCapture(button);
-    EXPECT_EQ(GetCapture(), button);
-    headless::moveMouse(screen(panel, 2, 2));
-    headless::releaseLeft(screen(panel, 2, 2));
+    SetCapture(mButton);
+    EXPECT_EQ(GetCapture(), mButton);
+    headless::moveMouse(screen(mPanel, 2, 2));
+    headless::releaseLeft(screen(mPanel, 2, 2));
     headless::pump();
-    auto ups = entriesOf(button, WM_LBUTTONUP);
+    auto ups = entriesOf(mButton, WM_LBUTTONUP);
     ASSERT_EQ(ups.size(), 1u);
     EXPECT_EQ(GET_X_LPARAM(ups[0].lParam), 2 - 50);  // relative to the captured window
-    EXPECT_TRUE(entriesOf(panel, WM_LBUTTONUP).empty());
-    EXPECT_TRUE(entriesOf(button, WM_SETCURSOR).empty());
+    EXPECT_TRUE(entriesOf(mPanel, WM_LBUTTONUP).empty());
+    EXPECT_TRUE(entriesOf(mButton, WM_SETCURSOR).empty());
     ReleaseCapture();
     EXPECT_EQ(GetCapture(), nullptr);
-    EXPECT_EQ(entriesOf(button, WM_CAPTURECHANGED).size(), 1u);
+    EXPECT_EQ(entriesOf(mButton, WM_CAPTURECHANGED).size(), 1u);
 }
 
 // What a hyperlink relies on: pressed, it captures the mouse; dragged off
 // while captured it gets no WM_MOUSELEAVE (it must look itself); released, it
 // still gets the button-up; the next move outside brings the leave notice.
 TEST_F(InputTest, MouseLeaveWaitsWhileTheTrackedWindowHoldsTheCapture) {
-    headless::moveMouse(screen(button, 5, 5));
+    headless::moveMouse(screen(mButton, 5, 5));
     headless::pump();
-    TRACKMOUSEEVENT track{sizeof track, TME_LEAVE, button, HOVER_DEFAULT};
+    TRACKMOUSEEVENT track{sizeof track, TME_LEAVE, mButton, HOVER_DEFAULT};
     ASSERT_TRUE(TrackMouseEvent(&track));
-    headless::pressLeft(screen(button, 5, 5));
+    headless::pressLeft(screen(mButton, 5, 5));
     headless::pump();
-    SetCapture(button);
-    headless::moveMouse(screen(panel, 2, 2));
+    SetCapture(mButton);
+    headless::moveMouse(screen(mPanel, 2, 2));
     headless::pump();
-    EXPECT_TRUE(entriesOf(button, WM_MOUSELEAVE).empty());
+    EXPECT_TRUE(entriesOf(mButton, WM_MOUSELEAVE).empty());
     POINT cursor{};
     GetCursorPos(&cursor);
-    EXPECT_EQ(WindowFromPoint(cursor), panel);  // how the captured window finds out
-    headless::releaseLeft(screen(panel, 2, 2));
+    EXPECT_EQ(WindowFromPoint(cursor), mPanel);  // how the captured window finds out
+    headless::releaseLeft(screen(mPanel, 2, 2));
     headless::pump();
-    EXPECT_EQ(entriesOf(button, WM_LBUTTONUP).size(), 1u);
+    EXPECT_EQ(entriesOf(mButton, WM_LBUTTONUP).size(), 1u);
     ReleaseCapture();
-    headless::moveMouse(screen(panel, 3, 3));
+    headless::moveMouse(screen(mPanel, 3, 3));
     headless::pump();
-    EXPECT_EQ(entriesOf(button, WM_MOUSELEAVE).size(), 1u);
+    EXPECT_EQ(entriesOf(mButton, WM_MOUSELEAVE).size(), 1u);
 }
 
 TEST_F(InputTest, DuringADragThePointerMovesWithoutMouseMessages) {
-    input::dragPointer(screen(button, 7, 8));
+    input::dragPointer(screen(mButton, 7, 8));
     headless::pump();
-    EXPECT_TRUE(entriesOf(button, WM_MOUSEMOVE).empty());
+    EXPECT_TRUE(entriesOf(mButton, WM_MOUSEMOVE).empty());
     POINT cursor{};
     GetCursorPos(&cursor);
-    EXPECT_EQ(cursor.x, screen(button, 7, 8).x);
-    EXPECT_EQ(GET_Y_LPARAM(GetMessagePos()), screen(button, 7, 8).y);
+    EXPECT_EQ(cursor.x, screen(mButton, 7, 8).x);
+    EXPECT_EQ(GET_Y_LPARAM(GetMessagePos()), screen(mButton, 7, 8).y);
 }
 
 TEST_F(InputTest, FocusMovesWithKillFocusThenSetFocus) {
-    SetFocus(panel);
+    SetFocus(mPanel);
     journal().clear();
-    EXPECT_EQ(SetFocus(button), panel);
-    EXPECT_EQ(GetFocus(), button);
+    EXPECT_EQ(SetFocus(mButton), mPanel);
+    EXPECT_EQ(GetFocus(), mButton);
     EXPECT_EQ(messagesOf(nullptr, {WM_SETFOCUS, WM_KILLFOCUS}), (std::vector<UINT>{WM_KILLFOCUS, WM_SETFOCUS}));
-    EXPECT_EQ(reinterpret_cast<HWND>(entriesOf(panel, WM_KILLFOCUS)[0].wParam), button);
-    EXPECT_EQ(reinterpret_cast<HWND>(entriesOf(button, WM_SETFOCUS)[0].wParam), panel);
-    DestroyWindow(button);
-    EXPECT_EQ(GetFocus(), panel);  // the focus falls back to the parent
+    EXPECT_EQ(reinterpret_cast<HWND>(entriesOf(mPanel, WM_KILLFOCUS)[0].wParam), mButton);
+    EXPECT_EQ(reinterpret_cast<HWND>(entriesOf(mButton, WM_SETFOCUS)[0].wParam), mPanel);
+    DestroyWindow(mButton);
+    EXPECT_EQ(GetFocus(), mPanel);  // the focus falls back to the parent
 }
 
 TEST_F(InputTest, ADisabledFrameGetsNoMouseInputInsideIt) {
-    EnableWindow(top, FALSE);
-    EXPECT_TRUE(IsWindowEnabled(button));  // the child itself stays enabled
-    headless::click(screen(button, 5, 5));
+    EnableWindow(mTop, FALSE);
+    EXPECT_TRUE(IsWindowEnabled(mButton));  // the child itself stays enabled
+    headless::click(screen(mButton, 5, 5));
     headless::pump();
-    EXPECT_TRUE(entriesOf(button, WM_LBUTTONDOWN).empty());
-    EnableWindow(top, TRUE);
+    EXPECT_TRUE(entriesOf(mButton, WM_LBUTTONDOWN).empty());
+    EnableWindow(mTop, TRUE);
     headless::advanceTime(1000);
-    headless::click(screen(button, 5, 5));
+    headless::click(screen(mButton, 5, 5));
     headless::pump();
-    EXPECT_EQ(entriesOf(button, WM_LBUTTONDOWN).size(), 1u);
+    EXPECT_EQ(entriesOf(mButton, WM_LBUTTONDOWN).size(), 1u);
 }
 
 TEST_F(InputTest, APressInAnInactiveFrameActivatesItFirst) {
@@ -366,10 +366,10 @@ TEST_F(InputTest, APressInAnInactiveFrameActivatesItFirst) {
     ShowWindow(other, SW_SHOWNORMAL);
     ASSERT_EQ(GetActiveWindow(), other);
     journal().clear();
-    headless::click(screen(button, 5, 5));
+    headless::click(screen(mButton, 5, 5));
     headless::pump();
-    EXPECT_EQ(GetActiveWindow(), top);
-    EXPECT_EQ(messagesOf(button, {WM_MOUSEACTIVATE, WM_LBUTTONDOWN}),
+    EXPECT_EQ(GetActiveWindow(), mTop);
+    EXPECT_EQ(messagesOf(mButton, {WM_MOUSEACTIVATE, WM_LBUTTONDOWN}),
               (std::vector<UINT>{WM_MOUSEACTIVATE, WM_LBUTTONDOWN}));
     EXPECT_EQ(entriesOf(other, WM_ACTIVATE).back().wParam, MAKEWPARAM(WA_INACTIVE, 0));
 
@@ -379,28 +379,28 @@ TEST_F(InputTest, APressInAnInactiveFrameActivatesItFirst) {
     headless::advanceTime(1000);
     headless::click(headless::centerOf(inOther));
     headless::pump();
-    EXPECT_EQ(GetActiveWindow(), top);
+    EXPECT_EQ(GetActiveWindow(), mTop);
     EXPECT_EQ(entriesOf(inOther, WM_LBUTTONDOWN).size(), 1u);
 }
 
 TEST_F(InputTest, TabMovesBetweenTabStopsInDialogNavigation) {
-    HWND a = child(panel, 10, {0, 150, 10, 160}, kRecordingClass, WS_TABSTOP);
-    HWND hidden = child(panel, 11, {20, 150, 30, 160}, kRecordingClass, WS_TABSTOP);
+    HWND a = child(mPanel, 10, {0, 150, 10, 160}, kRecordingClass, WS_TABSTOP);
+    HWND hidden = child(mPanel, 11, {20, 150, 30, 160}, kRecordingClass, WS_TABSTOP);
     ShowWindow(hidden, SW_HIDE);
-    HWND b = child(panel, 12, {40, 150, 50, 160}, kRecordingClass, WS_TABSTOP);
-    EXPECT_EQ(GetNextDlgTabItem(panel, a, FALSE), b);
-    EXPECT_EQ(GetNextDlgTabItem(panel, b, FALSE), a);  // wraps round
-    EXPECT_EQ(GetNextDlgTabItem(panel, a, TRUE), b);
+    HWND b = child(mPanel, 12, {40, 150, 50, 160}, kRecordingClass, WS_TABSTOP);
+    EXPECT_EQ(GetNextDlgTabItem(mPanel, a, FALSE), b);
+    EXPECT_EQ(GetNextDlgTabItem(mPanel, b, FALSE), a);  // wraps round
+    EXPECT_EQ(GetNextDlgTabItem(mPanel, a, TRUE), b);
     SetWindowLongW(b, GWL_STYLE, GetWindowLongW(b, GWL_STYLE) | WS_GROUP);
-    EXPECT_EQ(GetNextDlgGroupItem(panel, button, FALSE), a);
+    EXPECT_EQ(GetNextDlgGroupItem(mPanel, mButton, FALSE), a);
 
     SetFocus(a);
     MSG msg{a, WM_KEYDOWN, VK_TAB, 0, 0, {}};
-    EXPECT_TRUE(IsDialogMessageW(panel, &msg));
+    EXPECT_TRUE(IsDialogMessageW(mPanel, &msg));
     EXPECT_EQ(GetFocus(), b);
-    MSG other{top, WM_KEYDOWN, VK_TAB, 0, 0, {}};
-    EXPECT_FALSE(IsDialogMessageW(panel, &other));  // not the dialog's
+    MSG other{mTop, WM_KEYDOWN, VK_TAB, 0, 0, {}};
+    EXPECT_FALSE(IsDialogMessageW(mPanel, &other));  // not the dialog's
 }
 
 }  // namespace
-}  // namespace core_test
+}  // namespace layer_test

@@ -1,14 +1,9 @@
-// System values, message boxes, scroll bars, menus, accelerators, and the
-// export tables through which the toolkit binds user32, gdi32 and comctl32.
+// System values, message boxes, scroll bars, menus, accelerators and typed
+// keys.
 
-#include "tests/platform/core_test_support.h"
+#include "tests/platform/layer_test.h"
 
-#include <map>
-#include <set>
-
-#include "platform/exports.h"
-
-namespace core_test {
+namespace layer_test {
 namespace {
 
 using namespace platform;
@@ -133,114 +128,5 @@ TEST_F(SystemTest, TypedKeysBecomeCharactersAtTheFocus) {
     EXPECT_EQ(entriesOf(target, WM_CHAR)[0].wParam, static_cast<WPARAM>(u'a'));
 }
 
-// Which library each function the toolkit binds by name comes from, for the
-// three libraries of this side of the layer.
-const std::map<std::string, std::string> kBound = {
-    {"DeleteObject", "gdi32"},
-    {"DestroyIcon", "user32"},
-    {"DestroyCursor", "user32"},
-    {"GetWindowRect", "user32"},
-    {"ScreenToClient", "user32"},
-    {"SetWindowPos", "user32"},
-    {"GetClientRect", "user32"},
-    {"SendMessageW", "user32"},
-    {"ShowWindow", "user32"},
-    {"CreateBrushIndirect", "gdi32"},
-    {"SetClassLongW", "user32"},
-    {"InvalidateRect", "user32"},
-    {"GetKeyboardState", "user32"},
-    {"GetMessagePos", "user32"},
-    {"MessageBoxW", "user32"},
-    {"GetWindowTextLengthW", "user32"},
-    {"GetWindowTextW", "user32"},
-    {"GetDC", "user32"},
-    {"SelectObject", "gdi32"},
-    {"DrawTextW", "user32"},
-    {"ReleaseDC", "user32"},
-    {"GetWindowLongW", "user32"},
-    {"GetSystemMetrics", "user32"},
-    {"CreateWindowExW", "user32"},
-    {"IsWindowVisible", "user32"},
-    {"InitCommonControlsEx", "comctl32"},
-    {"GetIconInfo", "user32"},
-    {"GetObjectW", "gdi32"},
-    {"CreateIconIndirect", "user32"},
-    {"GetClassInfoExW", "user32"},
-    {"DefWindowProcW", "user32"},
-    {"LoadCursorW", "user32"},
-    {"RegisterClassExW", "user32"},
-    {"SystemParametersInfoW", "user32"},
-    {"GetStockObject", "gdi32"},
-    {"GetDeviceCaps", "gdi32"},
-    {"CreateFontIndirectW", "gdi32"},
-    {"UpdateWindow", "user32"},
-    {"GetCapture", "user32"},
-    {"GetCursorPos", "user32"},
-    {"WindowFromPoint", "user32"},
-    {"GetParent", "user32"},
-    {"TrackMouseEvent", "user32"},
-    {"PostMessageW", "user32"},
-    {"DestroyWindow", "user32"},
-    {"GetScrollInfo", "user32"},
-    {"SetScrollInfo", "user32"},
-    {"SetBkColor", "gdi32"},
-    {"SetTextColor", "gdi32"},
-    {"SetCursor", "user32"},
-    {"GetMenuInfo", "user32"},
-    {"GetMenuItemInfoW", "user32"},
-    {"SetMenuItemInfoW", "user32"},
-    {"CheckMenuRadioItem", "user32"},
-    {"GetSysColor", "user32"},
-    {"IsWindow", "user32"},
-    {"GetFocus", "user32"},
-    {"SetFocus", "user32"},
-    {"IsWindowEnabled", "user32"},
-    {"GetSubMenu", "user32"},
-    {"CreateDIBSection", "gdi32"},
-    {"CreateCompatibleDC", "gdi32"},
-    {"DeleteDC", "gdi32"},
-    {"SetBitmapBits", "gdi32"},
-    {"BitBlt", "gdi32"},
-    {"CreateIconFromResourceEx", "user32"},
-    {"LookupIconIdFromDirectoryEx", "user32"},
-    {"SetWindowSubclass", "comctl32"},
-    {"RemoveWindowSubclass", "comctl32"},
-    {"DefSubclassProc", "comctl32"},
-    {"SetWindowLongW", "user32"},
-    {"GetNextDlgTabItem", "user32"},
-    {"GetNextDlgGroupItem", "user32"},
-    {"GetObjectType", "gdi32"},
-    {"SetWindowTextW", "user32"},
-    {"SetCapture", "user32"},
-    {"ReleaseCapture", "user32"},
-    {"CopyImage", "user32"},
-    {"CreateCompatibleBitmap", "gdi32"},
-    {"CreateBitmap", "gdi32"},
-    {"GetDesktopWindow", "user32"},
-    {"GetMessageW", "user32"},
-    {"GetAncestor", "user32"},
-    {"IsDialogMessageW", "user32"},
-    {"DestroyAcceleratorTable", "user32"},
-    {"CreateAcceleratorTableW", "user32"},
-    {"TranslateAcceleratorW", "user32"},
-    {"TranslateMessage", "user32"},
-    {"DispatchMessageW", "user32"},
-};
-
-TEST(CoreExports, EveryBoundFunctionIsInItsLibrarysTableOnce) {
-    const std::map<std::string, std::span<const Export>> tables = {
-        {"user32", user32Exports()}, {"gdi32", gdi32Exports()}, {"comctl32", comctl32Exports()}};
-    std::map<std::string, std::set<std::string>> found;
-    for (auto& [library, table] : tables) {
-        for (const Export& entry : table) {
-            ASSERT_NE(entry.name, nullptr);
-            EXPECT_NE(entry.address, nullptr) << entry.name;
-            EXPECT_TRUE(found[library].insert(entry.name).second) << "twice: " << entry.name;
-        }
-    }
-    for (auto& [name, library] : kBound) EXPECT_TRUE(found[library].count(name)) << library << " lacks " << name;
-    EXPECT_TRUE(found["comctl32"].count("DllGetVersion"));
-}
-
 }  // namespace
-}  // namespace core_test
+}  // namespace layer_test

@@ -1,12 +1,11 @@
-// shell32, shlwapi and GDI+ entry points: opening a target (recorded),
-// the notification area, memory streams, the creator at ordinal 740, and
-// GDI+ refusing every image.
+// shell32 and shlwapi entry points: opening a target (recorded), the
+// notification area, memory streams and the creator at ordinal 740.
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 
-#include "platform/gdiplus/gdiplus.h"
+#include "platform/headless/driver.h"
 #include "platform/kernel32/kernel32.h"
 #include "platform/modules.h"
 #include "platform/shell32/shell32.h"
@@ -14,6 +13,7 @@
 namespace {
 
 TEST(ShellExecute, OpenIsRecordedWithItsArguments) {
+    platform::headless::backend();  // opens nothing on the desktop
     platform::clearShellExecutions();
     HINSTANCE result = ShellExecuteW(nullptr, u"open", u"https://example.org/ü", nullptr, nullptr, 5);
     EXPECT_GT(reinterpret_cast<ULONG_PTR>(result), 32u) << "values above 32 mean success";
@@ -25,16 +25,17 @@ TEST(ShellExecute, OpenIsRecordedWithItsArguments) {
     EXPECT_EQ(calls[0].showCommand, 5);
 }
 
-TEST(ShellExecute, BackendOpenerDecidesTheResult) {
-    std::vector<std::string> opened;
-    platform::setShellOpener([&](const platform::ShellExecution& call) {
-        opened.push_back(call.file);
-        return call.file.starts_with("https:");
-    });
+TEST(ShellExecute, TheDisplayBackendOpensAndDecidesTheResult) {
+    auto& backend = platform::headless::backend();
+    backend.reset();
     EXPECT_GT(reinterpret_cast<ULONG_PTR>(ShellExecuteW(nullptr, u"open", u"https://a", nullptr, nullptr, 5)), 32u);
-    EXPECT_LE(reinterpret_cast<ULONG_PTR>(ShellExecuteW(nullptr, u"open", u"mailto:b", nullptr, nullptr, 5)), 32u);
-    platform::setShellOpener(nullptr);
-    EXPECT_EQ(opened, (std::vector<std::string>{"https://a", "mailto:b"}));
+    EXPECT_GT(reinterpret_cast<ULONG_PTR>(ShellExecuteW(nullptr, nullptr, u"/tmp/b.txt", nullptr, nullptr, 5)), 32u);
+    EXPECT_LE(reinterpret_cast<ULONG_PTR>(ShellExecuteW(nullptr, u"print", u"/tmp/b.txt", nullptr, nullptr, 5)), 32u)
+        << "only open has an association";
+    backend.setOpenTargetAnswer(false);
+    EXPECT_LE(reinterpret_cast<ULONG_PTR>(ShellExecuteW(nullptr, u"open", u"mailto:c", nullptr, nullptr, 5)), 32u);
+    EXPECT_EQ(backend.openedTargets(), (std::vector<std::string>{"https://a", "/tmp/b.txt", "mailto:c"}));
+    backend.reset();
 }
 
 TEST(ShellNotifyIcon, AddModifyDelete) {
@@ -96,28 +97,6 @@ TEST(ShlwapiMemoryStream, ReadsSeeksWritesAndClones) {
     EXPECT_EQ(std::memcmp(buffer, "\x01\x02\x03\x09\x09\x09", 6), 0);
     EXPECT_EQ(clone->lpVtbl->Release(clone), 0u);
     EXPECT_EQ(stream->lpVtbl->Release(stream), 0u);
-}
-
-TEST(Gdiplus, StartsButDecodesNoImage) {
-    GdiplusStartupInput input{1, nullptr, FALSE, FALSE};
-    ULONG_PTR token = 0;
-    ASSERT_EQ(GdiplusStartup(&token, &input, nullptr), Gdiplus::Ok);
-    EXPECT_NE(token, 0u);
-    input.GdiplusVersion = 9;
-    EXPECT_EQ(GdiplusStartup(&token, &input, nullptr), Gdiplus::UnsupportedGdiplusVersion);
-
-    const BYTE png[] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
-    IStream* stream = SHCreateMemStream(png, sizeof png);
-    GpBitmap* bitmap = reinterpret_cast<GpBitmap*>(1);
-    EXPECT_NE(GdipCreateBitmapFromStream(stream, &bitmap), Gdiplus::Ok);
-    EXPECT_EQ(bitmap, nullptr);
-    stream->lpVtbl->Release(stream);
-
-    UINT width = 99;
-    EXPECT_NE(GdipGetImageWidth(nullptr, &width), Gdiplus::Ok);
-    EXPECT_EQ(width, 0u);
-    EXPECT_NE(GdipDisposeImage(nullptr), Gdiplus::Ok);
-    GdiplusShutdown(token);
 }
 
 }  // namespace

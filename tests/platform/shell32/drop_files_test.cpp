@@ -1,7 +1,5 @@
 // The dropped-file list: DROPFILES blocks in global memory, DragQueryFileW,
-// the shell's file data object (ordinal 740) built from item id lists, and
-// the data object's answers to GetData, QueryGetData, SetData and
-// EnumFormatEtc.
+// and the shell's file data object (ordinal 740) built from item id lists.
 
 #include <gtest/gtest.h>
 
@@ -14,7 +12,7 @@
 #include "platform/ole32/ole32.h"
 #include "platform/shell32/shell32.h"
 #include "runtime/utf16.h"
-#include "tests/platform/ole_test_objects.h"
+#include "tests/platform/ole32/test_objects.h"
 
 namespace {
 
@@ -150,77 +148,6 @@ TEST(OleDropFiles, AnsiBlocksAreReadToo) {
     EXPECT_EQ(DragQueryFileW(static_cast<HDROP>(memory), 1, buffer, 32), 9u);
     EXPECT_EQ(std::u16string(buffer), u"/ansi/two");
     GlobalFree(memory);
-}
-
-// ---------------------------------------------------------------------------
-
-class DataObjectTest : public ::testing::Test {
-protected:
-    void SetUp() override { data = platform::createFileDataObject({u"/a", u"/b"}); }
-    void TearDown() override { EXPECT_EQ(data->lpVtbl->Release(data), 0u); }
-
-    static FORMATETC format(CLIPFORMAT cf, DWORD tymed = TYMED_HGLOBAL) {
-        return FORMATETC{cf, nullptr, DVASPECT_CONTENT, -1, tymed};
-    }
-
-    IDataObject* data = nullptr;
-};
-
-TEST_F(DataObjectTest, EachGetDataHandsOutItsOwnCopy) {
-    FORMATETC hdrop = format(CF_HDROP);
-    STGMEDIUM first{}, second{};
-    ASSERT_EQ(data->lpVtbl->GetData(data, &hdrop, &first), S_OK);
-    ASSERT_EQ(data->lpVtbl->GetData(data, &hdrop, &second), S_OK);
-    EXPECT_EQ(first.tymed, TYMED_HGLOBAL);
-    EXPECT_EQ(first.pUnkForRelease, nullptr);
-    EXPECT_NE(first.hGlobal, second.hGlobal);
-    ReleaseStgMedium(&first);
-    EXPECT_EQ(first.tymed, TYMED_NULL);
-    ReleaseStgMedium(&first);  // an emptied medium is harmless
-    EXPECT_EQ(DragQueryFileW(static_cast<HDROP>(second.hGlobal), 0xFFFFFFFF, nullptr, 0), 2u);
-    ReleaseStgMedium(&second);
-}
-
-TEST_F(DataObjectTest, RefusesWhatItDoesNotHold) {
-    FORMATETC text = format(CF_UNICODETEXT);
-    FORMATETC stream = format(CF_HDROP, TYMED_ISTREAM);
-    FORMATETC hdrop = format(CF_HDROP);
-    EXPECT_EQ(data->lpVtbl->QueryGetData(data, &text), DV_E_FORMATETC);
-    EXPECT_EQ(data->lpVtbl->QueryGetData(data, &stream), DV_E_TYMED);
-    EXPECT_EQ(data->lpVtbl->QueryGetData(data, &hdrop), S_OK);
-    STGMEDIUM medium{};
-    EXPECT_EQ(data->lpVtbl->GetData(data, &text, &medium), DV_E_FORMATETC);
-    void* other = reinterpret_cast<void*>(1);
-    EXPECT_EQ(data->lpVtbl->QueryInterface(data, IID_IDropTarget, &other), E_NOINTERFACE);
-    EXPECT_EQ(other, nullptr);
-}
-
-TEST_F(DataObjectTest, SetDataAddsTextAsTheCopyingConstructorDoes) {
-    const std::u16string text = u"héllo\0";
-    HGLOBAL memory = GlobalAlloc(GMEM_ZEROINIT, (text.size() + 1) * 2);
-    std::memcpy(GlobalLock(memory), text.c_str(), text.size() * 2);
-    GlobalUnlock(memory);
-    FORMATETC unicode = format(CF_UNICODETEXT);
-    STGMEDIUM medium{TYMED_HGLOBAL, {}, nullptr};
-    medium.hGlobal = memory;
-    ASSERT_EQ(data->lpVtbl->SetData(data, &unicode, &medium, TRUE), S_OK);
-    EXPECT_EQ(GlobalSize(memory), 0u) << "released with the medium";
-
-    STGMEDIUM out{};
-    ASSERT_EQ(data->lpVtbl->GetData(data, &unicode, &out), S_OK);
-    EXPECT_EQ(std::u16string(static_cast<const char16_t*>(GlobalLock(out.hGlobal))), u"héllo");
-    GlobalUnlock(out.hGlobal);
-    ReleaseStgMedium(&out);
-
-    IEnumFORMATETC* formats = nullptr;
-    ASSERT_EQ(data->lpVtbl->EnumFormatEtc(data, DATADIR_GET, &formats), S_OK);
-    FORMATETC listed[4];
-    ULONG fetched = 0;
-    EXPECT_EQ(formats->lpVtbl->Next(formats, 4, listed, &fetched), S_FALSE);
-    ASSERT_EQ(fetched, 2u);
-    EXPECT_EQ(listed[0].cfFormat, CF_HDROP);
-    EXPECT_EQ(listed[1].cfFormat, CF_UNICODETEXT);
-    EXPECT_EQ(formats->lpVtbl->Release(formats), 0u);
 }
 
 TEST(OleDropFiles, StandardFormatEnumeratorWalksSkipsAndClones) {

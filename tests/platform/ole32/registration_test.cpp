@@ -7,8 +7,8 @@
 
 #include "platform/ole32/data_object.h"
 #include "platform/ole32/ole32.h"
-#include "tests/platform/ole_test_objects.h"
-#include "tests/platform/test_window.h"
+#include "tests/platform/ole32/test_objects.h"
+#include "tests/platform/ole32/test_window.h"
 
 namespace {
 
@@ -16,49 +16,49 @@ class OleRegistration : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(SUCCEEDED(OleInitialize(nullptr)));
-        window = testwindow::create();
+        mWindow = testwindow::create();
     }
     void TearDown() override {
-        RevokeDragDrop(window);
-        testwindow::destroy(window);
+        RevokeDragDrop(mWindow);
+        testwindow::destroy(mWindow);
         OleUninitialize();
     }
 
-    HWND window = nullptr;
-    oletest::RecordingTarget target;
+    HWND mWindow = nullptr;
+    oletest::RecordingTarget mTarget;
 };
 
 TEST_F(OleRegistration, SecondRegistrationIsRefused) {
-    ASSERT_EQ(RegisterDragDrop(window, &target), S_OK);
-    EXPECT_EQ(target.references, 2u) << "OLE holds one reference while registered";
-    EXPECT_EQ(platform::registeredDropTarget(window), &target);
+    ASSERT_EQ(RegisterDragDrop(mWindow, &mTarget), S_OK);
+    EXPECT_EQ(mTarget.references, 2u) << "OLE holds one reference while registered";
+    EXPECT_EQ(platform::registeredDropTarget(mWindow), &mTarget);
 
     oletest::RecordingTarget other;
-    EXPECT_EQ(RegisterDragDrop(window, &other), DRAGDROP_E_ALREADYREGISTERED);
+    EXPECT_EQ(RegisterDragDrop(mWindow, &other), DRAGDROP_E_ALREADYREGISTERED);
     EXPECT_EQ(other.references, 1u);
-    EXPECT_EQ(platform::registeredDropTarget(window), &target);
+    EXPECT_EQ(platform::registeredDropTarget(mWindow), &mTarget);
 
-    EXPECT_EQ(RevokeDragDrop(window), S_OK);
-    EXPECT_EQ(target.references, 1u);
-    EXPECT_EQ(RevokeDragDrop(window), DRAGDROP_E_NOTREGISTERED);
-    EXPECT_EQ(RegisterDragDrop(window, &other), S_OK) << "free again after the revoke";
-    EXPECT_EQ(RevokeDragDrop(window), S_OK);
+    EXPECT_EQ(RevokeDragDrop(mWindow), S_OK);
+    EXPECT_EQ(mTarget.references, 1u);
+    EXPECT_EQ(RevokeDragDrop(mWindow), DRAGDROP_E_NOTREGISTERED);
+    EXPECT_EQ(RegisterDragDrop(mWindow, &other), S_OK) << "free again after the revoke";
+    EXPECT_EQ(RevokeDragDrop(mWindow), S_OK);
 }
 
 TEST_F(OleRegistration, BadArgumentsAreRefused) {
-    EXPECT_EQ(RegisterDragDrop(window, nullptr), E_INVALIDARG);
-    EXPECT_EQ(RegisterDragDrop(nullptr, &target), DRAGDROP_E_INVALIDHWND);
+    EXPECT_EQ(RegisterDragDrop(mWindow, nullptr), E_INVALIDARG);
+    EXPECT_EQ(RegisterDragDrop(nullptr, &mTarget), DRAGDROP_E_INVALIDHWND);
     EXPECT_EQ(RevokeDragDrop(nullptr), DRAGDROP_E_INVALIDHWND);
-    EXPECT_EQ(target.references, 1u);
+    EXPECT_EQ(mTarget.references, 1u);
 }
 
 TEST_F(OleRegistration, OleMustBeInitialisedOnTheCallingThread) {
     EXPECT_EQ(OleInitialize(nullptr), S_FALSE) << "already initialised by the fixture";
     OleUninitialize();
     HRESULT elsewhere = S_OK;
-    std::thread([&] { elsewhere = RegisterDragDrop(window, &target); }).join();
+    std::thread([&] { elsewhere = RegisterDragDrop(mWindow, &mTarget); }).join();
     EXPECT_EQ(elsewhere, CO_E_NOTINITIALIZED);
-    EXPECT_EQ(target.references, 1u);
+    EXPECT_EQ(mTarget.references, 1u);
 }
 
 TEST_F(OleRegistration, ClipboardKnowsItsOwnDataObject) {

@@ -9,9 +9,9 @@
 #include <sstream>
 
 #include "platform/sample/sample_window.h"
-#include "tests/platform/core_test_support.h"
+#include "tests/platform/layer_test.h"
 
-namespace core_test {
+namespace layer_test {
 namespace {
 
 using namespace platform;
@@ -271,4 +271,4 @@ TEST_F(LayerTest, TheSampleFrameIsLaidOutByItsFirstShow) {
 }
 
 }  // namespace
-}  // namespace core_test
+}  // namespace layer_test

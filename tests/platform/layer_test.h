@@ -12,7 +12,7 @@
 #include "platform/headless/driver.h"
 #include "platform/user32/user32.h"
 
-namespace core_test {
+namespace layer_test {
 
 struct Received {
     HWND window;
@@ -106,4 +106,4 @@ protected:
     }
 };
 
-}  // namespace core_test
+}  // namespace layer_test
