@@ -64,7 +64,7 @@ struct Window {
     ScrollBarState scroll[2];      // SB_HORZ, SB_VERT
     bool created = false;          // WM_CREATE has returned
     bool destroying = false;       // DestroyWindow has begun on it
-    bool sizeAtFirstShow = false;  // a top-level window hears WM_SIZE and WM_MOVE at its first ShowWindow
+    bool sizeAtFirstShow = false;  // an overlapped window hears WM_SIZE and WM_MOVE at its first ShowWindow
 };
 
 // ---- Lookup and tables (windows.cpp) ---------------------------------
