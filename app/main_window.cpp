@@ -84,8 +84,8 @@ void buildMainWindow(MainWindow& window) {
     window.instructions = wTextCtrl::create(*window.panel, 0, "", wDefault, wDefault, wDefault, wDefault,
                                             ES_MULTILINE | ES_READONLY, WS_EX_STATICEDGE | wExRichEdit);
     window.instructions->setDropTarget(true);
-    window.instructions->setMargins(10, 10);
     window.instructions->setFont(wFont::create(12.0, 0, FW_NORMAL));
+    window.instructions->setMargins(10, 10);
     window.instructions->setValue(kInstructionText);
 
     window.homeLabel = wStaticText::create(*window.panel, 0, " Go home:", wDefault, wDefault, wDefault, wDefault,

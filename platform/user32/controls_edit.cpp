@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "platform/display/backend.h"
 #include "platform/user32/edit_control.h"
 
 namespace platform {
@@ -97,15 +98,25 @@ LRESULT onSetText(HWND window, EditData& data, LPCWSTR text) {
     return TRUE;
 }
 
+// The margins EC_USEFONTINFO asks for: a quarter of the font's average
+// character width on each side.
+int fontMargin(const EditData& data) {
+    return (displayBackend().fontMetrics(controlFont(data.font)).averageWidth + 2) / 4;
+}
+
+// A plain edit control lays its margins out anew for a new font, as on
+// Windows: margins set before the font are lost. A rich edit keeps them.
 LRESULT onSetFont(HWND window, EditData& data, WPARAM font, LPARAM redraw) {
     data.font = reinterpret_cast<HFONT>(font);
+    if (!data.rich) data.leftMargin = data.rightMargin = fontMargin(data);
     if (LOWORD(static_cast<DWORD_PTR>(redraw))) InvalidateRect(window, nullptr, TRUE);
     return 0;
 }
 
 LRESULT onSetMargins(HWND window, EditData& data, WPARAM which, LPARAM margins) {
-    if (which & EC_LEFTMARGIN) data.leftMargin = LOWORD(static_cast<DWORD_PTR>(margins));
-    if (which & EC_RIGHTMARGIN) data.rightMargin = HIWORD(static_cast<DWORD_PTR>(margins));
+    const auto margin = [&data](WORD value) { return value == EC_USEFONTINFO ? fontMargin(data) : int{value}; };
+    if (which & EC_LEFTMARGIN) data.leftMargin = margin(LOWORD(static_cast<DWORD_PTR>(margins)));
+    if (which & EC_RIGHTMARGIN) data.rightMargin = margin(HIWORD(static_cast<DWORD_PTR>(margins)));
     InvalidateRect(window, nullptr, TRUE);
     return 0;
 }

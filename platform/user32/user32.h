@@ -504,6 +504,7 @@ inline constexpr UINT EM_SETMARGINS = 0x00D3;
 inline constexpr UINT EM_GETMARGINS = 0x00D4;
 inline constexpr WPARAM EC_LEFTMARGIN = 0x0001;
 inline constexpr WPARAM EC_RIGHTMARGIN = 0x0002;
+inline constexpr WORD EC_USEFONTINFO = 0xFFFF;
 inline constexpr WORD EN_SETFOCUS = 0x0100;
 inline constexpr WORD EN_KILLFOCUS = 0x0200;
 inline constexpr WORD EN_CHANGE = 0x0300;

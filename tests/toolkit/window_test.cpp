@@ -345,10 +345,15 @@ TEST_F(Windows, TextControlFallsBackToEditWithoutTheRichEditLibrary) {
             auto frame = wFrame::create(nullptr, "Frame");
             auto text = wTextCtrl::create(*frame, 1, "", 0, 0, 50, 50, ES_MULTILINE, wExRichEdit);
             const bool fellBack = !text->mRich && text->className() == "Edit";
+            // The plain control lays its margins out anew for a new font:
+            // margins set before it must come back after it.
+            text->setMargins(10, 10);
+            text->setFont(wFont::create(12.0));
+            const bool keptMargins = SendMessageW(text->mHwnd, EM_GETMARGINS, 0, 0) == MAKELONG(10, 10);
             // Windows left alive at exit would leave their controls' data
             // to the leak checker of the sanitizer build.
             DestroyWindow(frame->mHwnd);
-            std::exit(fellBack ? 0 : 2);
+            std::exit(!fellBack ? 2 : !keptMargins ? 3 : 0);
         },
         ::testing::ExitedWithCode(0), "");
 }
