@@ -1,5 +1,7 @@
 #include "app/hyperlink.h"
 
+#include <algorithm>
+
 #include "toolkit/bindings.h"
 #include "toolkit/winstr.h"
 
@@ -27,14 +29,12 @@ std::shared_ptr<wHyperlink> wHyperlink::create(wWindow& parent, int id, std::str
     wHyperlink& self = *link;
     self.mUrl = url;
 
-    const LayoutSize best = self.bestSize();
-    self.setSize(best.width, best.height);
-
     // One hand cursor, shared by every link.
     self.setCursor(sharedGdiObject<wCursor>(kStockHandCursor, [] { return wCursor::fromSystem(IDC_HAND); }));
     self.setForegroundColor(self.mNormalColor);
     self.mNormalFont = self.mFont;
     self.mHoverFont = self.mFont->withUnderline(true);
+    self.sizeToDefault();
 
     // Lets a handler on any ancestor see (and veto) the click.
     app().mPropagationSet.insert(wEventHyperlink);
@@ -54,6 +54,13 @@ void wHyperlink::setNormalFont(std::shared_ptr<wFont> font) {
 void wHyperlink::setHoverFont(std::shared_ptr<wFont> font) {
     mHoverFont = std::move(font);
     if (mIsMouseHover) setFont(mHoverFont);
+    fitDefaultSize();
+}
+
+LayoutSize wHyperlink::defaultSize() const {
+    const LayoutSize normal = bestSizeIn(mNormalFont.get());
+    const LayoutSize hover = bestSizeIn(mHoverFont.get());
+    return {std::max(normal.width, hover.width), std::max(normal.height, hover.height)};
 }
 
 void wHyperlink::onLeftDown() {

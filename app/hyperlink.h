@@ -24,7 +24,10 @@ void bindHyperlinkModule();
 class wHyperlink : public toolkit::wStaticText {
 public:
     // A static text sized to its best size, in the normal colour, with the
-    // hand cursor and the four handlers connected. `url` may be empty.
+    // hand cursor and the four handlers connected. `url` may be empty. Its
+    // size is the toolkit's: wide enough for its text in both its fonts,
+    // and made so again whenever either font is set, until it is given a
+    // size of its own (by a layout, say).
     static std::shared_ptr<wHyperlink> create(toolkit::wWindow& parent, int id, std::string_view text,
                                               std::string_view url, int x = toolkit::wDefault,
                                               int y = toolkit::wDefault, int width = toolkit::wDefault,
@@ -49,6 +52,11 @@ public:
     bool mIsMouseHover = false;
     bool mIsPressed = false;
     bool mIsVisited = false;
+
+protected:
+    // The best size of its text in the wider of its normal and hover fonts,
+    // so that the text shows whole in either.
+    toolkit::LayoutSize defaultSize() const override;
 
 private:
     wHyperlink() = default;

@@ -43,8 +43,9 @@ struct MainWindow {
 };
 
 // Builds the window, hidden, in its fixed order (frame, icon, panel, text
-// area, label, links, fonts, status bar) and makes the status bar the sink
-// of every result line. Raises the toolkit's errors (for instance
+// area, label, links, fonts, status bar), 410 x 320 pixels or wider where
+// the row of the label and the links needs it, and makes the status bar the
+// sink of every result line. Raises the toolkit's errors (for instance
 // wIconError when the program carries no icon).
 void buildMainWindow(MainWindow& window);
 

@@ -56,6 +56,16 @@ wineboot >/dev/null 2>&1
 
 python3 tests/windows/wine_cli_test.py build/cli/stegdrop build-windows/cli/stegdrop.exe \
   build-windows/wine-cli-test
+# The texts of the window's row in the fonts wine gives, against their
+# controls (tests/app/window_texts_main.cpp). Its output goes through a file:
+# wine's own background processes would hold a pipe open.
+if wine build-windows/tests/app/window_texts.exe >"$scratch/window-texts.out" 2>&1; then
+  echo "ok   wine: every text of the window's row shows whole"
+else
+  cat "$scratch/window-texts.out"
+  echo "FAIL wine: a text of the window's row is cut"
+  exit 1
+fi
 # Files are dragged onto the window with the desktop tests' XDND drag source,
 # which the Linux build makes.
 probe=()

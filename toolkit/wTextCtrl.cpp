@@ -84,7 +84,7 @@ void wTextCtrl::setMargins(int left, int right) {
 }
 
 void wTextCtrl::setFont(std::shared_ptr<wFont> font) {
-    wWindow::setFont(std::move(font));
+    wControl::setFont(std::move(font));
     if (mMargins) setMargins(mMargins->first, mMargins->second);
     if (!mRich || !mFont) return;
     LOGFONTW logical{};

@@ -71,6 +71,32 @@ TEST_F(Hyperlink, StartsBlueInItsBestSizeWithTheSharedHandCursor) {
     EXPECT_TRUE(app().mPropagationSet.contains(wEventHyperlink));
 }
 
+// The link's text shows whole in both its fonts: its width is the wider of
+// its best widths in them, made anew when either font is set, and hovering
+// does not change it. Once given a size of its own, a new font leaves it.
+TEST_F(Hyperlink, IsWideEnoughForItsTextInTheWiderOfItsTwoFonts) {
+    auto normal = wFont::create(9.5, 0, FW_NORMAL);
+    auto bold = wFont::create(9.5, 0, FW_BOLD, false, true);
+    link->setNormalFont(normal);
+    link->setHoverFont(bold);
+    const LayoutSize inBold = link->bestSizeIn(bold.get());
+    ASSERT_GT(inBold.width, link->bestSizeIn(normal.get()).width) << "bold is the wider here";
+    EXPECT_EQ(link->rectInParent().width, inBold.width);
+    EXPECT_EQ(link->rectInParent().height, inBold.height);
+
+    act(driver::moveMouse, onLink());
+    ASSERT_EQ(link->mFont, bold);
+    EXPECT_EQ(link->rectInParent().width, inBold.width) << "hovering does not resize it";
+
+    // The other way round: the normal font wider than the hover one.
+    link->setNormalFont(wFont::create(14.0));
+    EXPECT_EQ(link->rectInParent().width, link->bestSizeIn(link->mNormalFont.get()).width);
+
+    link->setSize(40, 20);
+    link->setHoverFont(wFont::create(20.0));
+    EXPECT_EQ(link->rectInParent().width, 40);
+}
+
 TEST_F(Hyperlink, ClickFollowsHoverPressAndReleaseThenShowsVisitedAfterLeaving) {
     act(driver::moveMouse, onLink());
     EXPECT_TRUE(link->mIsMouseHover);
