@@ -5,6 +5,11 @@
 // click raises wEventHyperlink (which climbs to the parents) and, unless a
 // handler vetoes by handling the event with mResult = 1, opens its target
 // with the shell's "open" verb. Once clicked it shows the visited colour.
+//
+// Only its text is the link: over the rest of the control (a right-aligned
+// text in a wide control) the link answers WM_NCHITTEST with HTTRANSPARENT,
+// so the pointer there is over the window beneath it, as far as the mouse,
+// the cursor and the hover are concerned.
 
 #include <memory>
 #include <string>
@@ -42,6 +47,8 @@ public:
 
     // The text colour when not pressed: visited or normal.
     toolkit::wColor currentColor() const { return mIsVisited ? mVisitedColor : mNormalColor; }
+    // Where its text is drawn in its current font, in client coordinates.
+    RECT textRect() const;
 
     std::string mUrl;
     toolkit::wColor mMarkedColor = 0x000000FF;   // pressed: red
@@ -65,6 +72,7 @@ private:
     void onMouseEnter();
     void onMouseLeave();
     void onLeftUp();
+    void onHitTest(toolkit::wEvent& event);
     // Repaints the whole control in its new colour and font.
     void repaint();
 };

@@ -50,6 +50,8 @@ struct MessageQueue {
     DWORD lastMessagePos = 0;
     LONG lastMessageTime = 0;
     HWND leaveTracked = nullptr;   // TrackMouseEvent(TME_LEAVE)
+    bool pointerSeen = false;      // the pointer has moved or clicked at least once
+    bool pointerMoveDue = false;   // windows changed under it: a mouse move is due
     std::deque<KeyText> keyTexts;  // of key-down messages not yet translated
     // The last button press, to recognise a double click.
     HWND lastClickWindow = nullptr;
@@ -262,6 +264,14 @@ bool takeMessage(MSG* out, HWND window, UINT first, UINT last, bool remove) {
             if (remove) q.quitPosted = false;
             return true;
         }
+        if (q.input.empty() && q.pointerMoveDue) {
+            q.pointerMoveDue = false;
+            RawInput still;
+            still.point = q.cursor;
+            still.time = now();
+            convertMouse(still);
+            continue;
+        }
         if (q.input.empty()) break;
         RawInput in = q.input.front();
         q.input.pop_front();
@@ -286,6 +296,7 @@ void remember(const MSG& msg) {
 
 void pushInput(RawInput in) {
     in.time = now();
+    if (in.kind == RawInput::Kind::mouseMove || in.kind == RawInput::Kind::mouseButton) queue().pointerSeen = true;
     queue().input.push_back(in);
 }
 
@@ -315,6 +326,10 @@ void forgetMouseTrackingFor(HWND window) {
     if (queue().leaveTracked == window) queue().leaveTracked = nullptr;
 }
 
+void windowsChangedUnderPointer() {
+    if (queue().pointerSeen) queue().pointerMoveDue = true;
+}
+
 void resetMessageQueue() {
     MessageQueue& q = queue();
     q.posted.clear();
@@ -323,6 +338,7 @@ void resetMessageQueue() {
     q.quitCode = 0;
     std::memset(q.keys, 0, sizeof q.keys);
     q.leaveTracked = nullptr;
+    q.pointerSeen = q.pointerMoveDue = false;
     q.keyTexts.clear();
     q.lastClickWindow = nullptr;
     q.cursor = POINT{0, 0};
@@ -342,8 +358,10 @@ void input::mouseMove(POINT screen) {
 
 void input::dragPointer(POINT screen) {
     // OLE calls the drop target from messages of its own, each stamped with
-    // the pointer's place: GetMessagePos then gives the drag point.
+    // the pointer's place: GetMessagePos then gives the drag point. The drag
+    // has the mouse: no window hears of the pointer until it moves again.
     queue().cursor = screen;
+    queue().pointerSeen = queue().pointerMoveDue = false;
     queue().lastMessagePos = static_cast<DWORD>(MAKELONG(static_cast<WORD>(screen.x), static_cast<WORD>(screen.y)));
     queue().lastMessageTime = static_cast<LONG>(now());
 }

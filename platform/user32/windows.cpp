@@ -1038,6 +1038,9 @@ BOOL WINAPI SetWindowPos(HWND window, HWND insertAfter, int x, int y, int cx, in
     if (!repaintAfterChange(window, before, pos.flags)) return FALSE;
     w = findWindow(window);
     const bool visible = (w->style & WS_VISIBLE) != 0;
+    const bool placed = before.rect.left != w->rect.left || before.rect.top != w->rect.top ||
+                        width(before.rect) != width(w->rect) || height(before.rect) != height(w->rect);
+    if (visible != before.visible || (visible && placed)) windowsChangedUnderPointer();
     if (!w->parent) {
         if (visible != before.visible) displayBackend().windowShown(window, visible);
         displayBackend().windowMoved(window, w->rect);
