@@ -85,10 +85,11 @@ public:
     virtual void windowDestroyed(HWND window) { (void)window; }
 
     // Painting in a window's client coordinates. A null brush colour in
-    // drawText means a transparent background.
+    // drawText means a transparent background; a clip rectangle limits what
+    // of the line shows (DrawTextW's rectangle), none lets all of it show.
     virtual void fillRect(HWND window, const RECT& rect, COLORREF color) = 0;
     virtual void drawText(HWND window, const RECT& box, std::u16string_view line, const LOGFONTW& font,
-                          COLORREF textColor, const COLORREF* backgroundColor) = 0;
+                          COLORREF textColor, const COLORREF* backgroundColor, const RECT* clip = nullptr) = 0;
     // 32-bit BGRA pixels, rows top to bottom, `width` pixels per row.
     virtual void drawPixels(HWND window, POINT at, int width, int height, const DWORD* pixels) = 0;
 

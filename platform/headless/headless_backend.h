@@ -41,6 +41,8 @@ struct DrawRecord {
     COLORREF background = 0;  // that background colour
     std::u16string text;
     LOGFONTW font{};
+    bool clipped = false;  // text drawn inside a clip rectangle:
+    RECT clip{};           // this one, in client coordinates
 };
 
 struct MessageBoxRecord {
@@ -66,7 +68,7 @@ public:
 
     void fillRect(HWND window, const RECT& rect, COLORREF color) override;
     void drawText(HWND window, const RECT& box, std::u16string_view line, const LOGFONTW& font, COLORREF textColor,
-                  const COLORREF* backgroundColor) override;
+                  const COLORREF* backgroundColor, const RECT* clip) override;
     void drawPixels(HWND window, POINT at, int width, int height, const DWORD* pixels) override;
     void setCursor(HCURSOR cursor) override { mCursor = cursor; }
     void messageBoxShown(HWND box, HWND owner, std::u16string_view text, std::u16string_view caption,

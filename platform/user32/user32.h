@@ -860,6 +860,7 @@ inline constexpr UINT DT_EXPANDTABS = 0x0040;
 inline constexpr UINT DT_NOCLIP = 0x0100;
 inline constexpr UINT DT_CALCRECT = 0x0400;
 inline constexpr UINT DT_NOPREFIX = 0x0800;
+inline constexpr UINT DT_EDITCONTROL = 0x2000;
 inline constexpr UINT DT_HIDEPREFIX = 0x00100000;
 
 // ---- Functions: system values, cursors, message boxes ------------------------------------------

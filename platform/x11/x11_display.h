@@ -71,7 +71,7 @@ public:
 
     void fillRect(HWND window, const RECT& rect, COLORREF color) override;
     void drawText(HWND window, const RECT& box, std::u16string_view line, const LOGFONTW& font, COLORREF textColor,
-                  const COLORREF* backgroundColor) override;
+                  const COLORREF* backgroundColor, const RECT* clip) override;
     void drawPixels(HWND window, POINT at, int width, int height, const DWORD* pixels) override;
     void setCursor(HCURSOR cursor) override;
     // Runs xdg-open (platform/x11/open_target.cpp).
@@ -106,6 +106,8 @@ private:
     // false when nothing of the window shows.
     TopWindow* prepare(HWND window, POINT& offset, RECT& clip);
     void markDirty(TopWindow& top, int x, int y, int width, int height);
+    void drawVisibleGlyphs(TopWindow& top, const XftColor& ink, XftFont* font, int x, int baseline,
+                           std::u16string_view line, int clipLeft, int clipRight);
     Cursor cursorOf(HCURSOR cursor);
 
     Display* mDisplay;
