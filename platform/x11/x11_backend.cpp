@@ -306,6 +306,17 @@ void X11Backend::handleEvent(XEvent& event) {
     case PropertyNotify:
         if (window) handleProperty(window, event.xproperty);
         break;
+    case SelectionNotify:
+        if (window) mXdnd->handleSelectionNotify(event.xselection);
+        break;
+    case DestroyNotify:
+        // Another client destroyed the window (the backend forgets its own
+        // before it destroys them): the program hears of it as of a close.
+        if (window && event.xdestroywindow.window == xidOf(window)) {
+            forgetWindow(window);
+            input::closeWindow(window);
+        }
+        break;
     default:
         break;
     }
@@ -554,16 +565,22 @@ void X11Backend::windowIconChanged(HWND window) {
 }
 
 void X11Backend::windowDestroyed(HWND window) {
+    const ::Window xid = xidOf(window);
+    if (!xid) return;
+    forgetWindow(window);
+    XDestroyWindow(mDisplay, xid);
+    XFlush(mDisplay);
+}
+
+void X11Backend::forgetWindow(HWND window) {
     auto it = mWindows.find(window);
     if (it == mWindows.end()) return;
     TopWindow& top = it->second;
     if (top.draw) XftDrawDestroy(top.draw);
     if (top.buffer) XFreePixmap(mDisplay, top.buffer);
     if (mPointerWindow == top.xid) mPointerWindow = 0;
-    XDestroyWindow(mDisplay, top.xid);
     mByXid.erase(top.xid);
     mWindows.erase(it);
-    XFlush(mDisplay);
 }
 
 // ---- Painting ------------------------------------------------------------------------------

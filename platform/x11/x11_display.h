@@ -96,6 +96,8 @@ public:
 
 private:
     void createWindow(HWND window);
+    // Lets go of the X window's buffer and records (not of the X window).
+    void forgetWindow(HWND window);
     void resizeBuffer(TopWindow& top, int width, int height);
     void setSizeHints(HWND window, const TopWindow& top);
     void handleEvent(XEvent& event);
@@ -139,13 +141,20 @@ public:
     // Marks a top-level X window as a drop target (version 5).
     void makeAware(::Window xid);
     void handleClientMessage(HWND window, const XClientMessageEvent& event);
+    // The source's answer to the request for the drag's paths.
+    void handleSelectionNotify(const XSelectionEvent& event);
 
 private:
     void enter(HWND window, const XClientMessageEvent& event);
     void position(HWND window, const XClientMessageEvent& event);
     void drop(HWND window, const XClientMessageEvent& event);
     void leave();
-    bool fetchPaths(HWND window, Time time);
+    // Forgets the drag: its paths, its request, a drop waiting for them.
+    void reset();
+    void requestPaths(Time time);
+    // With the paths known: the OLE side's answer for the point, told to the source.
+    void answerPosition();
+    void finishDrop();
     void sendToSource(::Window source, Atom type, std::initializer_list<long> fields);
     void sendStatus(::Window target, bool accept);
     void sendFinished(::Window target, bool accepted);
@@ -154,8 +163,12 @@ private:
     ::Window mCurrentTarget = 0;  // our window the drag is over
     ::Window mSource = 0;
     bool mOffersUris = false;
-    bool mFetched = false;
-    bool mEntered = false;  // the layer's OLE side has seen dragEnter
+    bool mRequested = false;  // the paths were asked for (once a drag)
+    Time mRequestTime = 0;
+    bool mFetched = false;      // and the source answered
+    bool mEntered = false;      // the layer's OLE side has seen dragEnter
+    bool mDropWaiting = false;  // dropped before the paths came
+    ::Window mDropSource = 0;
     DWORD mEffect = 0;
     POINT mPoint{};
     std::vector<std::string> mPaths;

@@ -6,12 +6,16 @@
 //   x11_probe where TITLE            prints the client area: x y width height
 //   x11_probe drag X Y FILE...       drags the files to root point X,Y
 //   x11_probe drag-uris X Y URI...   drags a text/uri-list of these URIs, as given
+//   x11_probe drag-mute X Y MOVES    a drag source that never answers for its data:
+//                                    MOVES positions, then leaves; prints how many
+//                                    times the data was asked for
 //   x11_probe pixel TITLE X Y        prints the colour at a client point, #rrggbb
 //   x11_probe shot TITLE OUT.png     writes a screenshot of the window
 //   x11_probe ink TITLE X Y W H      counts the dark pixels (text) of a client rectangle
 //   x11_probe set-dpi DPI            sets Xft.dpi for programs started afterwards
 //   x11_probe resize TITLE W H       resizes the window, as a window manager does
 //   x11_probe close TITLE            presses the window's close button (WM_DELETE_WINDOW)
+//   x11_probe destroy TITLE          destroys the window from this client (XDestroyWindow)
 //   x11_probe click TITLE X Y        moves the pointer to a client point and clicks there
 //   x11_probe move TITLE X Y         moves the pointer to a client point
 //   x11_probe maximize TITLE         asks the window manager to maximise the window
@@ -265,6 +269,44 @@ int drag(int x, int y, const std::string& uris) {
     return done ? 0 : 2;
 }
 
+// A drag source that owns the selection but never answers a request for
+// it: an enter, `moves` positions 50 ms apart without waiting for an answer,
+// then a leave. Counts the requests for its data until a second after.
+int muteDrag(int x, int y, int moves) {
+    Window source = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
+    XSetSelectionOwner(display, atom("XdndSelection"), source, CurrentTime);
+    long version = 0;
+    Window target = dropTargetAt(x, y, version);
+    if (!target) {
+        std::printf("no drop target\n");
+        return 2;
+    }
+    int requests = 0;
+    auto countRequests = [&](int milliseconds) {
+        const auto until = Clock::now() + std::chrono::milliseconds(milliseconds);
+        while (Clock::now() < until) {
+            while (XPending(display)) {
+                XEvent event;
+                XNextEvent(display, &event);
+                if (event.type == SelectionRequest) ++requests;  // and no answer
+            }
+            pollfd wait{ConnectionNumber(display), POLLIN, 0};
+            poll(&wait, 1, 10);
+        }
+    };
+    sendMessage(target, source, atom("XdndEnter"), std::min(version, 5L) << 24,
+                static_cast<long>(atom("text/uri-list")), 0, 0);
+    for (int i = 0; i < moves; ++i) {
+        sendMessage(target, source, atom("XdndPosition"), 0, (static_cast<long>(x + i) << 16) | y, CurrentTime,
+                    static_cast<long>(atom("XdndActionCopy")));
+        countRequests(50);
+    }
+    sendMessage(target, source, atom("XdndLeave"), 0, 0, 0, 0);
+    countRequests(1000);
+    std::printf("requests=%d\n", requests);
+    return 0;
+}
+
 bool writePng(XImage* image, const char* path) {
     png_image png{};
     png.version = PNG_IMAGE_VERSION;
@@ -302,6 +344,8 @@ int main(int argc, char** argv) {
         for (int i = 4; i < argc; ++i) uris += (command == "drag" ? uriOf(argv[i]) : std::string(argv[i])) + "\r\n";
         return drag(std::atoi(argv[2]), std::atoi(argv[3]), uris);
     }
+    if (command == "drag-mute" && argc == 5)
+        return muteDrag(std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]));
     if (command == "pixel" && argc == 5) {
         XImage* image = imageOf(waitForWindow(argv[2]));
         std::printf("#%06lx\n", rgbAt(image, std::atoi(argv[3]), std::atoi(argv[4])));
@@ -377,6 +421,11 @@ int main(int argc, char** argv) {
         XSync(display, False);
         return 0;
     }
+    if (command == "destroy" && argc == 3) {
+        XDestroyWindow(display, waitForWindow(argv[2]));
+        XSync(display, False);
+        return 0;
+    }
     if (command == "set-dpi" && argc == 3) {
         const std::string resources = std::string("Xft.dpi:\t") + argv[2] + "\n";
         XChangeProperty(display, DefaultRootWindow(display), XA_RESOURCE_MANAGER, XA_STRING, 8, PropModeReplace,
@@ -405,9 +454,10 @@ int main(int argc, char** argv) {
         XDestroyImage(image);
         return written ? 0 : 1;
     }
-    std::fprintf(
-        stderr,
-        "usage: x11_probe where TITLE | drag X Y FILE... | pixel TITLE X Y | ink TITLE X Y W H | shot TITLE OUT.png"
-        " | set-dpi DPI | resize TITLE W H | close TITLE | click TITLE X Y | move TITLE X Y | maximize TITLE\n");
+    std::fprintf(stderr,
+                 "usage: x11_probe where TITLE | drag X Y FILE... | drag-mute X Y MOVES | pixel TITLE X Y | ink TITLE "
+                 "X Y W H | shot TITLE OUT.png"
+                 " | set-dpi DPI | resize TITLE W H | close TITLE | destroy TITLE | click TITLE X Y | move TITLE X Y | "
+                 "maximize TITLE\n");
     return 1;
 }
