@@ -108,6 +108,12 @@ public:
     // ShellExecuteW's "open" of a link or a file (UTF-8): a desktop opens it
     // with its own opener. False when nothing could open it.
     virtual bool openTarget(std::string_view target) = 0;
+
+    // Text for the desktop's other programs: put on the clipboard
+    // (SetClipboardData), or selected in a text control, which X11 desktops
+    // also offer for pasting (the PRIMARY selection).
+    virtual void clipboardChanged(std::u16string_view text) { (void)text; }
+    virtual void textSelected(std::u16string_view text) { (void)text; }
 };
 
 // The backend in use. On first use the first backend of the table that can

@@ -106,6 +106,8 @@ void HeadlessBackend::reset() {
     mCursor = nullptr;
     mOpenedTargets.clear();
     mOpenTargetAnswer = true;
+    mClipboardText.clear();
+    mSelectedText.clear();
 }
 
 }  // namespace platform::headless

@@ -75,6 +75,9 @@ public:
                          UINT type) override;
     // Opens nothing: notes the target and gives the answer set (true unless set).
     bool openTarget(std::string_view target) override;
+    // Offers nothing to other programs: keeps the last text of each.
+    void clipboardChanged(std::u16string_view text) override { mClipboardText = text; }
+    void textSelected(std::u16string_view text) override { mSelectedText = text; }
 
     // For the test driver.
     void advanceClock(DWORD milliseconds) { mClock += milliseconds; }
@@ -91,6 +94,10 @@ public:
     HCURSOR cursor() const { return mCursor; }
     const std::vector<std::string>& openedTargets() const { return mOpenedTargets; }
     void setOpenTargetAnswer(bool answer) { mOpenTargetAnswer = answer; }
+    // What the desktop would have been offered: the clipboard's text and
+    // the text last selected (X11's CLIPBOARD and PRIMARY).
+    const std::u16string& clipboardText() const { return mClipboardText; }
+    const std::u16string& selectedText() const { return mSelectedText; }
     void reset();
 
 private:
@@ -105,6 +112,8 @@ private:
     HCURSOR mCursor = nullptr;
     std::vector<std::string> mOpenedTargets;
     bool mOpenTargetAnswer = true;
+    std::u16string mClipboardText;
+    std::u16string mSelectedText;
 };
 
 }  // namespace platform::headless

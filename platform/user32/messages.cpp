@@ -21,10 +21,11 @@ namespace platform {
 namespace {
 
 struct RawInput {
-    enum class Kind { mouseMove, mouseButton, key, character } kind = Kind::mouseMove;
+    enum class Kind { mouseMove, mouseButton, mouseWheel, key, character } kind = Kind::mouseMove;
     POINT point{};
     input::MouseButton button = input::MouseButton::left;
     bool down = false;
+    int wheelDelta = 0;
     UINT virtualKey = 0;
     WCHAR unit = 0;
     DWORD time = 0;
@@ -227,6 +228,21 @@ void convertMouse(const RawInput& in) {
     q.posted.push_back(msg);
 }
 
+// The wheel turns for the window under the pointer, as Windows 10 and later
+// have it by default (the focus window before them); a window that does not
+// scroll passes it on to its parent (DefWindowProcW).
+void convertWheel(const RawInput& in) {
+    HWND target = captureWindow();
+    if (!target) target = windowUnderPoint(in.point, nullptr);
+    if (!target || !IsWindowEnabled(target) || !IsWindowEnabled(GetAncestor(target, GA_ROOT))) return;
+    MSG msg = makeMessage(target, WM_MOUSEWHEEL,
+                          MAKEWPARAM(static_cast<WORD>(mouseKeyFlags()), static_cast<WORD>(in.wheelDelta)),
+                          pointParam(in.point));
+    msg.time = in.time;
+    msg.pt = in.point;
+    queue().posted.push_back(msg);
+}
+
 void convertKey(const RawInput& in) {
     MessageQueue& q = queue();
     HWND target = focusWindow() ? focusWindow() : GetActiveWindow();
@@ -277,6 +293,8 @@ bool takeMessage(MSG* out, HWND window, UINT first, UINT last, bool remove) {
         q.input.pop_front();
         if (in.kind == RawInput::Kind::mouseMove || in.kind == RawInput::Kind::mouseButton)
             convertMouse(in);
+        else if (in.kind == RawInput::Kind::mouseWheel)
+            convertWheel(in);
         else
             convertKey(in);
     }
@@ -373,6 +391,15 @@ void input::mouseButton(MouseButton button, bool down, POINT screen) {
     in.point = screen;
     in.button = button;
     in.down = down;
+    pushInput(in);
+}
+
+void input::mouseWheel(int delta, POINT screen) {
+    queue().cursor = screen;
+    RawInput in;
+    in.kind = RawInput::Kind::mouseWheel;
+    in.point = screen;
+    in.wheelDelta = delta;
     pushInput(in);
 }
 
@@ -506,7 +533,9 @@ BOOL WINAPI TranslateMessage(const MSG* message) {
     }
     const bool shift = keyDown(VK_SHIFT);
     WCHAR unit = 0;
-    if (key >= 'A' && key <= 'Z')
+    if (key >= 'A' && key <= 'Z' && keyDown(VK_CONTROL) && !keyDown(VK_MENU))
+        unit = static_cast<WCHAR>(key - 'A' + 1);  // Ctrl+A is 0x01 ... Ctrl+Z 0x1A
+    else if (key >= 'A' && key <= 'Z')
         unit = static_cast<WCHAR>(shift ? key : key + 32);
     else if (key >= '0' && key <= '9')
         unit = static_cast<WCHAR>(key);

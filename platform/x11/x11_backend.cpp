@@ -145,6 +145,7 @@ X11Backend::X11Backend(Display* display)
                    atom("STEGDROP_XDND_DATA")};
     mFonts = std::make_unique<FontCache>(mDisplay, mScreen);
     mXdnd = std::make_unique<XdndTarget>(*this);
+    mSelections = std::make_unique<SelectionOwner>(*this);
     if (pipe2(mWakePipe, O_NONBLOCK | O_CLOEXEC) != 0) mWakePipe[0] = mWakePipe[1] = -1;
 }
 
@@ -156,6 +157,7 @@ X11Backend::~X11Backend() {
     }
     for (auto& [id, cursor] : mSystemCursors) XFreeCursor(mDisplay, cursor);
     for (auto& [handle, cursor] : mPixelCursors) XFreeCursor(mDisplay, cursor);
+    mSelections.reset();
     mFonts.reset();
     XFreeGC(mDisplay, mGc);
     XCloseDisplay(mDisplay);
@@ -243,6 +245,12 @@ void X11Backend::wake() {
 void X11Backend::handleEvent(XEvent& event) {
     HWND window = windowOf(event.xany.window);
     switch (event.type) {
+    case SelectionRequest:
+        mSelections->handleRequest(event.xselectionrequest);
+        break;
+    case SelectionClear:
+        mSelections->handleClear(event.xselectionclear);
+        break;
     case Expose:
         if (window) {
             auto& top = mWindows[window];
@@ -270,6 +278,11 @@ void X11Backend::handleEvent(XEvent& event) {
         break;
     case ButtonPress:
     case ButtonRelease:
+        if (window) mLastInputTime = event.xbutton.time;
+        // Buttons 4 and 5 are the wheel's notches up and down.
+        if (window && event.type == ButtonPress && (event.xbutton.button == 4 || event.xbutton.button == 5))
+            input::mouseWheel(event.xbutton.button == 4 ? WHEEL_DELTA : -WHEEL_DELTA,
+                              screenPointOf(window, event.xbutton.x, event.xbutton.y));
         if (window && event.xbutton.button >= 1 && event.xbutton.button <= 3) {
             static const input::MouseButton buttons[] = {input::MouseButton::left, input::MouseButton::middle,
                                                          input::MouseButton::right};
@@ -280,6 +293,7 @@ void X11Backend::handleEvent(XEvent& event) {
     case KeyPress:
     case KeyRelease: {
         if (!window) break;
+        mLastInputTime = event.xkey.time;
         KeySym keysym = 0;
         const std::u16string text = keyText(event.xkey, keysym);
         const UINT virtualKey = virtualKeyOf(keysym);

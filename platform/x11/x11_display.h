@@ -47,6 +47,7 @@ struct TopWindow {
 };
 
 class XdndTarget;
+class SelectionOwner;
 
 class X11Backend : public DisplayBackend {
 public:
@@ -76,6 +77,9 @@ public:
     void setCursor(HCURSOR cursor) override;
     // Runs xdg-open (platform/x11/open_target.cpp).
     bool openTarget(std::string_view target) override;
+    // Offered to other clients as the CLIPBOARD and PRIMARY selections.
+    void clipboardChanged(std::u16string_view text) override;
+    void textSelected(std::u16string_view text) override;
 
     // For the XDND target.
     Display* display() const { return mDisplay; }
@@ -123,6 +127,8 @@ private:
     Atoms mAtoms{};
     std::unique_ptr<FontCache> mFonts;
     std::unique_ptr<XdndTarget> mXdnd;
+    std::unique_ptr<SelectionOwner> mSelections;
+    Time mLastInputTime = CurrentTime;  // of the last key or button: selections are taken then
     std::unordered_map<HWND, TopWindow> mWindows;
     std::unordered_map<::Window, HWND> mByXid;
     std::unordered_map<WORD, Cursor> mSystemCursors;
@@ -172,6 +178,39 @@ private:
     DWORD mEffect = 0;
     POINT mPoint{};
     std::vector<std::string> mPaths;
+};
+
+// The CLIPBOARD and PRIMARY selections (platform/x11/selections.cpp).
+class SelectionOwner {
+public:
+    explicit SelectionOwner(X11Backend& backend);
+    ~SelectionOwner();
+    SelectionOwner(const SelectionOwner&) = delete;
+    SelectionOwner& operator=(const SelectionOwner&) = delete;
+
+    // Takes `selection` (CLIPBOARD or PRIMARY) to offer `text`.
+    void offer(Atom selection, std::u16string_view text, Time time);
+    // Another client asks for the text; another client took the selection.
+    void handleRequest(const XSelectionRequestEvent& event);
+    void handleClear(const XSelectionClearEvent& event);
+    Atom clipboardAtom() const { return mClipboard.atom; }
+
+private:
+    struct Selection {
+        Atom atom = 0;
+        bool owned = false;
+        Time time = CurrentTime;
+        std::u16string text;
+    };
+    Selection* find(Atom selection);
+    // Puts the text as `target` into the requestor's property; false for a
+    // target it cannot give.
+    bool convert(const Selection& s, Atom target, ::Window requestor, Atom property);
+
+    X11Backend& mBackend;
+    ::Window mWindow = 0;
+    Selection mClipboard, mPrimary;
+    Atom mTargets = 0;
 };
 
 }  // namespace platform::x11
