@@ -111,15 +111,12 @@ void applyFilter(int type, const std::uint8_t* cur, const std::uint8_t* prev, st
     }
 }
 
-// The minimum-sum score: type 0 counts each byte as it is, the others count
-// a byte s as its distance from zero, s or 255 - s.
-std::uint64_t score(int type, const std::uint8_t* bytes, std::size_t n) {
+// The minimum-sum score, as libpng measures it: each filtered byte counts
+// as its distance from zero taken as a signed byte, s or 256 - s, the
+// unfiltered bytes too. The lowest sum tends to deflate best.
+std::uint64_t score(const std::uint8_t* bytes, std::size_t n) {
     std::uint64_t sum = 0;
-    if (type == 0) {
-        for (std::size_t i = 0; i < n; ++i) sum += bytes[i];
-    } else {
-        for (std::size_t i = 0; i < n; ++i) sum += bytes[i] < 128 ? bytes[i] : 255 - bytes[i];
-    }
+    for (std::size_t i = 0; i < n; ++i) sum += bytes[i] < 128 ? bytes[i] : 256 - bytes[i];
     return sum;
 }
 
@@ -159,7 +156,7 @@ void appendFilteredRows(const RowSource& source, std::uint32_t first, std::uint3
             std::uint64_t bestScore = 0;
             for (int t = 0; t < 5; ++t) {
                 applyFilter(t, cur, prev, n, bpp, candidate[t]);
-                std::uint64_t s = score(t, candidate[t], n);
+                std::uint64_t s = score(candidate[t], n);
                 if (t == 0 || s < bestScore) {
                     best = t;
                     bestScore = s;
