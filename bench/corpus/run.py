@@ -12,7 +12,8 @@ folder of its own:
     from the same pixels, the stego image's;
   - hide and drop: wall time over bare libpng's decode and encode of the
     carrier (`bare_png transcode`), run in turn A B A B ..., the median of the
-    pair by pair ratios;
+    pair by pair ratios; and the same for CPU time (user and system), which
+    other work on the machine disturbs less;
   - memory: hide's peak resident memory over the RGBA pixels' size;
   - reveal and check: wall time over bare libpng's decode of the stego image
     (`bare_png decode`), paired the same way.
@@ -42,7 +43,7 @@ SECRET_BYTES = 1 << 20
 
 
 def run(command, cwd):
-    """Runs a command to its end; returns (wall seconds, peak resident KiB)."""
+    """Runs a command to its end; returns (wall seconds, CPU seconds, peak resident KiB)."""
     start = time.perf_counter()
     process = subprocess.Popen(command, cwd=cwd, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     _, status, usage = os.wait4(process.pid, 0)
@@ -50,20 +51,22 @@ def run(command, cwd):
     process.returncode = os.waitstatus_to_exitcode(status)
     if process.returncode not in (0, 1):  # check answers 1 for "no payload"
         sys.exit(f"failed ({process.returncode}): {' '.join(command)}")
-    return wall, usage.ru_maxrss
+    return wall, usage.ru_utime + usage.ru_stime, usage.ru_maxrss
 
 
 def paired(a, b, cwd, runs):
-    """A and B in turn after one warm-up of each: the median A/B ratio and A's median peak memory."""
+    """A and B in turn after one warm-up of each: the median A/B ratios of
+    wall and CPU time, and A's median peak memory."""
     run(a, cwd)
     run(b, cwd)
-    ratios, peaks = [], []
+    walls, cpus, peaks = [], [], []
     for _ in range(runs):
-        wall_a, peak_a = run(a, cwd)
-        wall_b, _ = run(b, cwd)
-        ratios.append(wall_a / wall_b)
+        wall_a, cpu_a, peak_a = run(a, cwd)
+        wall_b, cpu_b, _ = run(b, cwd)
+        walls.append(wall_a / wall_b)
+        cpus.append(cpu_a / max(cpu_b, 1e-6))
         peaks.append(peak_a)
-    return statistics.median(ratios), statistics.median(peaks)
+    return statistics.median(walls), statistics.median(cpus), statistics.median(peaks)
 
 
 def image_size(path):
@@ -95,18 +98,19 @@ def measure(picture, folder, runs):
 
     transcode = [BARE, "transcode", name, "bare-carrier.png"]
     decode = [BARE, "decode", stego]
-    hide_ratio, hide_peak = paired(hide, transcode, folder, runs)
-    drop_ratio, _ = paired([STEGDROP, "drop", name, SECRET_NAME], transcode, folder, runs)
+    hide_ratio, hide_cpu, hide_peak = paired(hide, transcode, folder, runs)
+    drop_ratio, drop_cpu, _ = paired([STEGDROP, "drop", name, SECRET_NAME], transcode, folder, runs)
     # reveal writes out-secret.bin beside the image; check only reads.
-    reveal_ratio, _ = paired([STEGDROP, "reveal", stego], decode, folder, runs)
-    check_ratio, _ = paired([STEGDROP, "check", stego], decode, folder, runs)
+    reveal_ratio, _, _ = paired([STEGDROP, "reveal", stego], decode, folder, runs)
+    check_ratio, _, _ = paired([STEGDROP, "check", stego], decode, folder, runs)
 
     width, height = image_size(os.path.join(folder, name))
     rgba = width * height * 4
     return {
         "picture": name, "pixels": f"{width} x {height}", "secret": size,
         "size": ours_bytes / bare_bytes, "ours": ours_bytes, "bare": bare_bytes,
-        "hide": hide_ratio, "drop": drop_ratio, "memory": hide_peak * 1024 / rgba,
+        "hide": hide_ratio, "drop": drop_ratio, "hide_cpu": hide_cpu, "drop_cpu": drop_cpu,
+        "memory": hide_peak * 1024 / rgba,
         "reveal": reveal_ratio, "check": check_ratio,
     }
 
@@ -131,9 +135,9 @@ def main():
 
     load_before = loadavg()
     started = datetime.now(timezone.utc)
-    print("| picture | pixels | secret | stego / bare size | hide / bare | drop / bare | peak / RGBA "
-          "| reveal / bare decode | check / bare decode |")
-    print("|---|---|---|---|---|---|---|---|---|")
+    print("| picture | pixels | secret | stego / bare size | hide / bare | drop / bare | hide, drop CPU / bare "
+          "| peak / RGBA | reveal / bare decode | check / bare decode |")
+    print("|---|---|---|---|---|---|---|---|---|---|")
     worst = {}
     for name in names:
         with tempfile.TemporaryDirectory() as folder:
@@ -141,9 +145,10 @@ def main():
         for key in ("size", "hide", "drop", "reveal", "check"):
             worst[key] = max(worst.get(key, 0), r[key])
         print(f"| {r['picture']} | {r['pixels']} | {r['secret']} | {r['size']:.4f} ({r['ours']} / {r['bare']}) "
-              f"| {r['hide']:.2f} | {r['drop']:.2f} | {r['memory']:.2f} | {r['reveal']:.2f} | {r['check']:.2f} |",
+              f"| {r['hide']:.2f} | {r['drop']:.2f} | {r['hide_cpu']:.2f}, {r['drop_cpu']:.2f} | {r['memory']:.2f} "
+              f"| {r['reveal']:.2f} | {r['check']:.2f} |",
               flush=True)
-    print(f"| largest | | | {worst['size']:.4f} | {worst['hide']:.2f} | {worst['drop']:.2f} | "
+    print(f"| largest | | | {worst['size']:.4f} | {worst['hide']:.2f} | {worst['drop']:.2f} | | "
           f"| {worst['reveal']:.2f} | {worst['check']:.2f} |")
     cpu = next((l.split(":", 1)[1].strip() for l in open("/proc/cpuinfo") if l.startswith("model name")), "?")
     memory = next(int(l.split()[1]) for l in open("/proc/meminfo") if l.startswith("MemTotal"))
