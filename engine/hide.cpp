@@ -92,10 +92,14 @@ bool hideFile(const std::string& carrierPath, const std::string& secretPath, std
     content.clear();
     content.shrink_to_fit();
 
-    // The image decoded earlier serves only while the file is unchanged;
-    // otherwise it goes before the file is decoded again.
+    // The image decoded earlier, or its failure, serves only while the file
+    // is unchanged; otherwise it goes before the file is decoded again.
     Image image;
     if (loaded && loaded->stamp.settled && loaded->path == carrierPath && stampOfPath(carrierPath) == loaded->stamp) {
+        if (loaded->failure) {
+            report("file path can only be in English - el " + *loaded->failure);
+            return false;
+        }
         image = std::move(loaded->image);
         loaded.reset();
     } else {

@@ -19,11 +19,13 @@ namespace stegdrop {
 using Reporter = std::function<void(std::string_view text)>;
 
 // A carrier image decoded by the stego test and kept for the hide that
-// follows it, so that a drop decodes the carrier once.
+// follows it, so that a drop decodes the carrier once; or, when the decoding
+// failed, the failure's message, which the hide reports in its own words.
 struct LoadedCarrier {
     std::string path;
     Image image;
-    FileStamp stamp;  // the file as it was when opened to be decoded
+    FileStamp stamp;                     // the file as it was when opened to be decoded
+    std::optional<std::string> failure;  // the load's error message; no image then
 };
 
 // Hides the secret file in the carrier image and writes the stego image
@@ -32,11 +34,11 @@ struct LoadedCarrier {
 bool hideFile(const std::string& carrierPath, const std::string& secretPath, std::string_view key,
               const Reporter& report);
 
-// hideFile with the carrier's image taken from `loaded` instead of decoding
-// the file again, when the path still names the very file that was decoded,
-// provably unchanged (an equal stamp, and a settled one). Otherwise, or with
-// nothing loaded, it decodes as above, so every result is the one the plain
-// hideFile gives.
+// hideFile with the carrier's image, or its failure to decode, taken from
+// `loaded` instead of decoding the file again, when the path still names the
+// very file that was decoded, provably unchanged (an equal stamp, and a
+// settled one). Otherwise, or with nothing loaded, it decodes as above, so
+// every result is the one the plain hideFile gives.
 bool hideFile(const std::string& carrierPath, const std::string& secretPath, std::string_view key,
               const Reporter& report, std::optional<LoadedCarrier> loaded);
 
@@ -51,7 +53,8 @@ bool revealFile(const std::string& imagePath, std::string_view key, const Report
 bool isStegoImage(const std::string& imagePath, const Reporter& report);
 
 // isStegoImage that keeps the decoded image in `carrier` when it answers
-// false after a successful load; `carrier` is left empty otherwise.
+// false after a successful load, and the load's failure when the file opened
+// but could not be decoded; `carrier` is left empty otherwise.
 bool isStegoImage(const std::string& imagePath, const Reporter& report, std::optional<LoadedCarrier>& carrier);
 
 }  // namespace stegdrop

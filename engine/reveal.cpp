@@ -93,6 +93,13 @@ bool isStegoImage(const std::string& imagePath, const Reporter& report, std::opt
         loaded.image = load(imagePath, loaded.stamp);
     } catch (const Error& e) {
         report("Path and file name can only be in English - " + e.message());
+        // A file that opened but did not decode fails the same way for the
+        // hide that follows, while it stays unchanged.
+        if (loaded.stamp.settled) {
+            loaded.path = imagePath;
+            loaded.failure = e.message();
+            carrier = std::move(loaded);
+        }
         return false;
     }
     if (!extractPayload(loaded.image, kEndMarker).empty()) return true;

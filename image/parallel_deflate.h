@@ -26,8 +26,13 @@ struct DeflateTuning {
 
 struct DeflateSettings {
     int level = 6;                        // zlib level, 0 to 9
-    int strategy = 0;                     // zlib strategy
+    int strategy = 0;                     // zlib strategy of the search for matches
     std::optional<DeflateTuning> tuning;  // none: the level's own limits
+    // Blocks are coded in parts of partBytes, each starting with a trial of
+    // trialBytes that chooses between the search and Huffman codes alone
+    // (parallel_deflate.cpp says how); 0: the search everywhere.
+    std::size_t trialBytes = 0;
+    std::size_t partBytes = 256 * 1024;
 };
 
 // The bytes of block `index`, followed by what comes just before it: `data`

@@ -129,7 +129,7 @@ struct DecodeJob {
     png::ChunkStream* stream;
     const Converter* converter;
     png::Header header;
-    std::uint8_t* pixels;   // width * height * 4 bytes, or null when rows go to sink
+    std::uint8_t* pixels;   // width * height * 4 bytes; for a sink, the even rows of an interlaced image
     std::uint8_t* row;      // one stored row
     std::uint8_t* rgbaRow;  // one RGBA row, when rows go to sink
     const RowSink* sink;
@@ -194,17 +194,30 @@ bool runDecoder(png_structp png, png_infop info, DecodeJob& job) {
         return true;
     }
     // Without libpng's interlace handling each pass comes as its own small
-    // rows; their pixels go straight to their places in the image.
+    // rows; their pixels go straight to their places in the image. For a
+    // sink, the first six passes fill only the even rows, which are all the
+    // buffer holds; the last pass brings the odd rows whole, and each goes
+    // on to the sink right after the even row above it.
+    std::uint32_t nextEven = 0;  // the next even row for the sink
     for (int pass = 0; pass < 7; ++pass) {
         std::uint32_t cols = PNG_PASS_COLS(h.width, pass), rows = PNG_PASS_ROWS(h.height, pass);
         if (cols == 0 || rows == 0) continue;
         for (std::uint32_t r = 0; r < rows; ++r) {
             png_read_row(png, job.row, nullptr);
             std::size_t y = PNG_PASS_START_ROW(pass) + (std::size_t(r) << PNG_PASS_ROW_SHIFT(pass));
-            std::uint8_t* out = job.pixels + y * stride + std::size_t(PNG_PASS_START_COL(pass)) * 4;
+            if (job.sink && pass == 6) {
+                for (; nextEven < y; nextEven += 2) (*job.sink)(job.pixels + nextEven / 2 * stride, h.width);
+                convertRow(*job.converter, job.row, cols, job.rgbaRow, 4);
+                (*job.sink)(job.rgbaRow, h.width);
+                continue;
+            }
+            std::uint8_t* out =
+                job.pixels + (job.sink ? y / 2 : y) * stride + std::size_t(PNG_PASS_START_COL(pass)) * 4;
             convertRow(*job.converter, job.row, cols, out, std::size_t(4) << PNG_PASS_COL_SHIFT(pass));
         }
     }
+    if (job.sink)
+        for (; nextEven < h.height; nextEven += 2) (*job.sink)(job.pixels + nextEven / 2 * stride, h.width);
     return true;
 }
 
@@ -225,15 +238,13 @@ struct ReadStruct {
     ReadStruct& operator=(const ReadStruct&) = delete;
 };
 
-// Decodes the file into an image, or, with a sink, row by row into the sink
-// (an interlaced image is decoded whole first, its passes spanning all rows).
+// Decodes the file into an image, or, with a sink, row by row into the sink.
 Image decode(std::FILE* file, std::uint64_t fileSize, const std::string& path, const RowSink* sink) {
     png::ChunkStream stream(file, fileSize);
     stream.readHead();
     const png::Header header = stream.pixelInfo().header;
 
     png::checkImageBytes(header.width, header.height);
-    const std::uint64_t bytes = std::uint64_t(header.width) * header.height * 4;
 
     // Deflate packs at most 1032 bytes into one, so a file too small to hold
     // the samples its header promises is refused before the pixels are
@@ -248,28 +259,22 @@ Image decode(std::FILE* file, std::uint64_t fileSize, const std::string& path, c
     Image image;
     std::vector<std::uint8_t> row, rgbaRow;
     const Converter converter = makeConverter(stream.pixelInfo());
-    const bool byRows = sink && header.interlace == 0;
+    // For a sink, an interlaced image keeps its even rows (see runDecoder).
+    const std::uint32_t keptRows = !sink ? header.height : header.interlace == 0 ? 0 : (header.height + 1) / 2;
     try {
-        if (byRows)
-            rgbaRow.resize(std::size_t(header.width) * 4);
-        else
-            image.data.resize(std::size_t(bytes));
+        image.data.resize(std::size_t(keptRows) * header.width * 4);
+        if (sink) rgbaRow.resize(std::size_t(header.width) * 4);
         row.resize(std::size_t(png::rowBytes(header, header.width)));
     } catch (const std::bad_alloc&) {
         throw PNGError("not enough memory for a " + std::to_string(header.width) + " x " +
                        std::to_string(header.height) + " image");
     }
 
-    DecodeJob job{&stream, &converter, header, image.data.data(), row.data(), rgbaRow.data(), byRows ? sink : nullptr,
-                  {}};
+    DecodeJob job{&stream, &converter, header, image.data.data(), row.data(), rgbaRow.data(), sink, {}};
     ReadStruct reader(&job);
     if (!runDecoder(reader.png, reader.info, job)) throw PNGError(job.message);
     stream.readTail();
-    if (sink && !byRows) {
-        for (std::uint32_t y = 0; y < header.height; ++y)
-            (*sink)(image.data.data() + std::size_t(y) * header.width * 4, header.width);
-        return Image{};
-    }
+    if (sink) return Image{};
 
     image.filePath = path;
     image.width = std::int32_t(header.width);

@@ -128,8 +128,10 @@ void encodeToFile(const Image& image, const PngWriteSettings& settings) {
         if (!runEncoder(writer.png, writer.info, job)) throw PNGError(job.message);
     }
     const png::RowSource rows{image.data.data(), width, height, &layout, settings.adaptiveFilters};
-    png::writeImageData(out.stream(), rows, DeflateSettings{settings.level, settings.strategy, settings.tuning},
-                        settings.threads);
+    png::writeImageData(
+        out.stream(), rows,
+        DeflateSettings{settings.level, settings.strategy, settings.tuning, settings.trialBytes, settings.partBytes},
+        settings.threads);
     if (!out.commit()) throw IOError("cannot write: " + image.filePath);
 }
 
