@@ -48,10 +48,26 @@ bool HeadlessBackend::waitForInput(DWORD) {
         answerMessageBox(std::exchange(mWaitingBox, nullptr));
         return true;
     }
-    if (mScript.empty()) return false;
+    if (waitForWake(std::chrono::milliseconds(0))) return true;
+    if (mScript.empty()) return waitForWake(mPatience);
     std::function<void()> step = std::move(mScript.front());
     mScript.pop_front();
     step();
+    return true;
+}
+
+void HeadlessBackend::wake() {
+    {
+        std::lock_guard lock(mWakeMutex);
+        mWoken = true;
+    }
+    mWakeCondition.notify_all();
+}
+
+bool HeadlessBackend::waitForWake(std::chrono::milliseconds timeout) {
+    std::unique_lock lock(mWakeMutex);
+    if (!mWakeCondition.wait_for(lock, timeout, [this] { return mWoken; })) return false;
+    mWoken = false;
     return true;
 }
 
@@ -104,6 +120,9 @@ void HeadlessBackend::reset() {
     mCursor = nullptr;
     mOpenedTargets.clear();
     mOpenTargetAnswer = true;
+    mPatience = kDefaultPatience;
+    std::lock_guard lock(mWakeMutex);
+    mWoken = false;
 }
 
 }  // namespace platform::headless
