@@ -91,7 +91,8 @@ void HeadlessBackend::drawPixels(HWND window, POINT at, int width, int height, c
 
 void HeadlessBackend::messageBoxShown(HWND box, HWND owner, std::u16string_view text, std::u16string_view caption,
                                       UINT type) {
-    mMessageBoxes.push_back(MessageBoxRecord{owner, std::u16string(text), std::u16string(caption), type, box});
+    mMessageBoxes.push_back(
+        MessageBoxRecord{owner, std::u16string(text), std::u16string(caption), type, box, std::this_thread::get_id()});
     std::cerr << stegdrop::utf16ToUtf8(caption) << ": " << stegdrop::utf16ToUtf8(text) << '\n';
     mWaitingBox = box;
 }

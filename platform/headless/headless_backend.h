@@ -30,6 +30,7 @@
 #include <functional>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/display/backend.h"
@@ -55,6 +56,7 @@ struct MessageBoxRecord {
     std::u16string caption;
     UINT type;
     HWND box;
+    std::thread::id thread;  // the one that showed it
 };
 
 class HeadlessBackend : public DisplayBackend {

@@ -55,7 +55,8 @@ TEST(RowProgress, DecodingTellsEveryRowItReads) {
     };
     for (const Case& c : {Case{"plain", false, 9}, Case{"interlaced", true, 19}}) {
         SCOPED_TRACE(c.what);
-        const std::string path = dir.write(std::string(c.what) + ".png", testing::pngFile(rgbSamples(15, 9), c.interlaced));
+        const std::string path =
+            dir.write(std::string(c.what) + ".png", testing::pngFile(rgbSamples(15, 9), c.interlaced));
         std::vector<Told> loaded, streamed;
         FileStamp stamp;
         load(path, stamp, [&](std::uint64_t done, std::uint64_t total) { loaded.push_back({done, total}); });
@@ -63,7 +64,9 @@ TEST(RowProgress, DecodingTellsEveryRowItReads) {
         EXPECT_EQ(loaded.size(), c.rows) << "one call per row";
         loadRows(
             path, [](const std::uint8_t*, std::uint32_t) {},
-            [&](std::uint64_t done, std::uint64_t total) { streamed.push_back({done, total}); });
+            [&](std::uint64_t done, std::uint64_t total) {
+                streamed.push_back({done, total});
+            });
         expectRisingToTheWhole(streamed, c.rows);
     }
 }
@@ -100,7 +103,9 @@ TEST(RowProgress, AListenerStopsDecodingAndEncodingWhereItStands) {
     EXPECT_THROW(load(source, stamp, stopAtThird), Cancelled);
     EXPECT_EQ(calls, 3);
     calls = 0;
-    EXPECT_THROW(loadRows(source, [](const std::uint8_t*, std::uint32_t) {}, stopAtThird), Cancelled);
+    EXPECT_THROW(loadRows(
+                     source, [](const std::uint8_t*, std::uint32_t) {}, stopAtThird),
+                 Cancelled);
     EXPECT_EQ(calls, 3);
 
     const std::string target = dir.write("out.png", "the earlier output");
