@@ -72,8 +72,9 @@ for kind in copy hard symbolic; do
   printf 'enciphered, says the %s\n' "$kind" >"$folder/s.txt"
   run_window "$kind" "$work/$kind/Hunter2"
   drop "$folder/c.png" "$folder/s.txt" || fail "$kind: the drop was refused"
+  # The drop is worked on after the drag has ended: closing stops it.
+  wait_until test -f "$folder/out-c.png" || fail "$kind: no stego image"
   close_window "$kind"
-  [[ -f "$folder/out-c.png" ]] || fail "$kind: no stego image"
   mv "$folder/s.txt" "$folder/s.orig"
   [[ $("$tool" reveal "$folder/out-c.png") == "Did you forget your key?" ]] ||
     fail "$kind: hidden under the default key, not under Hunter2"
@@ -93,9 +94,10 @@ printf 'bytes of a Latin-1 name\n' >"$work/$latin1/in $latin1/$secret_name"
 run_window latin1 "$work/$latin1/Webbzes_Fjnrwtleqgrlb"
 drop "$work/$latin1/in $latin1/photo.png" "$work/$latin1/in $latin1/$secret_name" || fail "latin1: hide refused"
 mkdir "$work/$latin1/back"
-mv "$work/$latin1/in $latin1/out-photo.png" "$work/$latin1/back/" || fail "latin1: no stego image"
+wait_until test -f "$work/$latin1/in $latin1/out-photo.png" || fail "latin1: no stego image"
+mv "$work/$latin1/in $latin1/out-photo.png" "$work/$latin1/back/"
 drop "$work/$latin1/back/out-photo.png" || fail "latin1: reveal refused"
-cmp -s "$work/$latin1/in $latin1/$secret_name" "$work/$latin1/back/out-$secret_name" ||
+wait_until cmp -s "$work/$latin1/in $latin1/$secret_name" "$work/$latin1/back/out-$secret_name" ||
   fail "latin1: the revealed file is not out- + the name's own bytes: $(ls "$work/$latin1/back" | od -c | head -3)"
 passed=$((passed + 1))
 
