@@ -97,8 +97,7 @@ void DropWorker::tell(DropNews news) {
     {
         std::lock_guard lock(mMutex);
         // Progress not yet taken is old news once newer progress comes.
-        if (news.kind == DropNews::Kind::progress && !mNews.empty() &&
-            mNews.back().kind == DropNews::Kind::progress)
+        if (news.kind == DropNews::Kind::progress && !mNews.empty() && mNews.back().kind == DropNews::Kind::progress)
             mNews.back() = std::move(news);
         else
             mNews.push_back(std::move(news));

@@ -119,15 +119,15 @@ protected:
 TEST_F(Worker, TheWindowAnswersWhileADropIsWorkedOn) {
     int widthBefore = 0;
     EXPECT_EQ(run({[&](ProgramScreen& screen) {
-                      drop(screen, {"a"});
-                      EXPECT_TRUE(screen.busy());
-                      EXPECT_TRUE(lineIs(screen, " Hiding a - 40%"));
-                      driver::moveMouse(driver::centerOf(screen.text->handle()));
-                      driver::pump();
-                      EXPECT_EQ(driver::backend().cursor(), busyCursor());
-                      widthBefore = screen.text->rectInParent().width;
-                      driver::resize(screen.frame->handle(), SIZE{520, 320});
-                  },
+                       drop(screen, {"a"});
+                       EXPECT_TRUE(screen.busy());
+                       EXPECT_TRUE(lineIs(screen, " Hiding a - 40%"));
+                       driver::moveMouse(driver::centerOf(screen.text->handle()));
+                       driver::pump();
+                       EXPECT_EQ(driver::backend().cursor(), busyCursor());
+                       widthBefore = screen.text->rectInParent().width;
+                       driver::resize(screen.frame->handle(), SIZE{520, 320});
+                   },
                    [&](ProgramScreen& screen) {
                        EXPECT_EQ(screen.text->rectInParent().width, widthBefore + 110) << "laid out meanwhile";
                        EXPECT_EQ(held.started(), std::vector<std::string>{"a"});
@@ -167,10 +167,10 @@ TEST_F(Worker, DropsMadeMeanwhileAreDoneInOrderEachWithItsLine) {
 // those waiting; the program ends with exit code 0.
 TEST_F(Worker, ClosingTheWindowStopsTheWorkAndEndsTheProgram) {
     EXPECT_EQ(run({[&](ProgramScreen& screen) {
-                  drop(screen, {"a"});
-                  drop(screen, {"b"});
-                  EXPECT_TRUE(lineIs(screen, " Hiding a - 40%, 1 more waiting"));
-              }},
+                      drop(screen, {"a"});
+                      drop(screen, {"b"});
+                      EXPECT_TRUE(lineIs(screen, " Hiding a - 40%, 1 more waiting"));
+                  }},
                   held.work()),
               0);
     EXPECT_EQ(held.started(), std::vector<std::string>{"a"});
@@ -216,8 +216,7 @@ TEST_F(Worker, ClosingDuringARealHideLeavesTheFilesAsTheyWere) {
     const std::string earlier = dir.write("out-photo.png", "an earlier output");
     const std::string carrierBytes = readFile(carrier);
     bool working = false;
-    EXPECT_EQ(testing::runProgramWith([] { return runProgram({}); },
-                                      {[&](ProgramScreen& screen) {
+    EXPECT_EQ(testing::runProgramWith([] { return runProgram({}); }, {[&](ProgramScreen& screen) {
                                           drop(screen, {secret, carrier});
                                           working = screen.busy();
                                       }}),
