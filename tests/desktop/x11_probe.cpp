@@ -359,7 +359,9 @@ int answers(const std::string& title, int x, int y, const std::string& until, co
         sendMessage(target, source, atom("XdndPosition"), 0, (static_cast<long>(rootX + round % 5) << 16) | rootY,
                     CurrentTime, static_cast<long>(atom("XdndActionCopy")));
         XClientMessageEvent status;
-        if (!waitForMessage(atom("XdndStatus"), uris, status, 30)) {
+        // A window that works on its own thread answers only once done: up
+        // to two minutes (a benchmark measures such a window too).
+        if (!waitForMessage(atom("XdndStatus"), uris, status, 120)) {
             std::printf("no status\n");
             return 1;
         }
