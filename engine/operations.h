@@ -25,8 +25,9 @@ using Reporter = std::function<void(std::string_view text)>;
 using Progress = std::function<void(double done)>;
 
 // A hide that decodes its carrier spends about this share of its time
-// decoding and the rest encoding the stego image (bench/engine).
-inline constexpr double kDecodingShare = 0.25;
+// decoding and the rest encoding the stego image (a 64-megapixel photo-like
+// carrier: about 2 s decoding, 20 s encoding on the 2-core machine).
+inline constexpr double kDecodingShare = 0.1;
 
 // For the operations: the rows of one of their steps as the share from..to
 // of their progress; empty when nobody listens.
