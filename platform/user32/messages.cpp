@@ -93,15 +93,10 @@ MessageQueue& queue() {
 // Called from any thread: the GUI thread's queue takes the message the next
 // time it is read.
 void postFromOtherThread(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    MSG msg{};
-    msg.hwnd = window;
-    msg.message = message;
-    msg.wParam = wParam;
-    msg.lParam = lParam;
     {
         Inbox& in = inbox();
         std::lock_guard lock(in.mutex);
-        in.messages.push_back(msg);
+        in.messages.push_back(MSG{window, message, wParam, lParam, 0, POINT{}});
     }
     displayBackend().wake();
 }

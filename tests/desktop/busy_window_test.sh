@@ -15,20 +15,6 @@ program=$1 probe=$2 tool=$3
 source "$(dirname "$0")/xvfb.sh"
 window="class:$(basename "$program")"
 
-# A carrier of noise, SIDE x SIDE pixels: make_carrier PATH SIDE
-make_carrier() {
-  python3 - "$1" "$2" <<'PY'
-import os, struct, sys, zlib
-path, side = sys.argv[1], int(sys.argv[2])
-rows = b"".join(b"\0" + os.urandom(side * 3) for _ in range(side))
-def chunk(t, d):
-    return struct.pack(">I", len(d)) + t + d + struct.pack(">I", zlib.crc32(t + d))
-png = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", side, side, 8, 2, 0, 0, 0))
-png += chunk(b"IDAT", zlib.compress(rows, 1)) + chunk(b"IEND", b"")
-open(path, "wb").write(png)
-PY
-}
-
 mkdir -p "$work/files" "$work/second" "$work/closed"
 make_carrier "$work/files/big.png" 5000
 head -c 1000000 /dev/urandom >"$work/files/secret.bin"

@@ -18,20 +18,6 @@ source "$(dirname "$0")/xvfb.sh"
 # The deciphered title carries the build's version, which the tool tells.
 title="stegdrop - hide a file in a PNG image (Ver $("$tool" --version | cut -d" " -f2))"
 
-# A carrier of noise, SIDE x SIDE pixels: make_carrier PATH SIDE
-make_carrier() {
-  python3 - "$1" "$2" <<'PY'
-import os, struct, sys, zlib
-path, side = sys.argv[1], int(sys.argv[2])
-rows = b"".join(b"\0" + os.urandom(side * 3) for _ in range(side))
-def chunk(t, d):
-    return struct.pack(">I", len(d)) + t + d + struct.pack(">I", zlib.crc32(t + d))
-png = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", side, side, 8, 2, 0, 0, 0))
-png += chunk(b"IDAT", zlib.compress(rows, 1)) + chunk(b"IEND", b"")
-open(path, "wb").write(png)
-PY
-}
-
 # Starts a program and finds its window: run_window NAME PROGRAM [ENV...]
 # A background job of a script starts with SIGINT ignored; the program gets
 # the signals' default actions back, as when started from a desktop.

@@ -240,6 +240,20 @@ bool waitForMessage(Atom wanted, const std::string& uris, XClientMessageEvent& o
     return false;
 }
 
+// Drops where the drag is and waits for the target's XdndFinished: the exit
+// status of drag.
+int dropAndWait(Window target, Window source, const std::string& uris) {
+    sendMessage(target, source, atom("XdndDrop"), 0, CurrentTime, 0, 0);
+    XClientMessageEvent finished;
+    if (!waitForMessage(atom("XdndFinished"), uris, finished, 60)) {
+        std::printf("no finish\n");
+        return 1;
+    }
+    const bool done = finished.data.l[1] & 1;
+    std::printf("finished accepted=%d\n", done ? 1 : 0);
+    return done ? 0 : 2;
+}
+
 int drag(int x, int y, const std::string& uris) {
     Window source = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
     const Atom selection = atom("XdndSelection");
@@ -266,15 +280,7 @@ int drag(int x, int y, const std::string& uris) {
         sendMessage(target, source, atom("XdndLeave"), 0, 0, 0, 0);
         return 2;
     }
-    sendMessage(target, source, atom("XdndDrop"), 0, CurrentTime, 0, 0);
-    XClientMessageEvent finished;
-    if (!waitForMessage(atom("XdndFinished"), uris, finished, 60)) {
-        std::printf("no finish\n");
-        return 1;
-    }
-    const bool done = finished.data.l[1] & 1;
-    std::printf("finished accepted=%d\n", done ? 1 : 0);
-    return done ? 0 : 2;
+    return dropAndWait(target, source, uris);
 }
 
 // ---- Answers -------------------------------------------------------------------------------
@@ -383,15 +389,7 @@ int answers(const std::string& title, int x, int y, const std::string& until, co
         sendMessage(target, source, atom("XdndLeave"), 0, 0, 0, 0);
         return uris.empty() ? 0 : 2;
     }
-    sendMessage(target, source, atom("XdndDrop"), 0, CurrentTime, 0, 0);
-    XClientMessageEvent finished;
-    if (!waitForMessage(atom("XdndFinished"), uris, finished, 60)) {
-        std::printf("no finish\n");
-        return 1;
-    }
-    const bool done = finished.data.l[1] & 1;
-    std::printf("finished accepted=%d\n", done ? 1 : 0);
-    return done ? 0 : 2;
+    return dropAndWait(target, source, uris);
 }
 
 bool writePng(XImage* image, const char* path) {
