@@ -311,7 +311,7 @@ private:
 };
 
 void deflateOnOneThread(std::size_t blockCount, const BlockSource& source, const StreamSink& sink,
-                        const DeflateSettings& settings) {
+                        const DeflateSettings& settings, const BlocksWritten& written) {
     Deflater deflater(settings);
     std::vector<std::uint8_t> data, before, out;
     std::uint32_t adler = 1;
@@ -323,6 +323,7 @@ void deflateOnOneThread(std::size_t blockCount, const BlockSource& source, const
         deflater.compress(data, before, index + 1 == blockCount, out);
         adler = std::uint32_t(adler32_combine(adler, adler32_z(1, data.data(), data.size()), z_off_t(data.size())));
         sink(out.data(), out.size());
+        if (written) written(index + 1);
     }
     writeChecksum(adler, sink);
 }
@@ -340,10 +341,10 @@ unsigned availableThreads() {
 }
 
 void parallelDeflate(std::size_t blockCount, const BlockSource& source, const StreamSink& sink,
-                     const DeflateSettings& settings, unsigned threads) {
+                     const DeflateSettings& settings, unsigned threads, const BlocksWritten& written) {
     if (blockCount == 0) throw Error("ZlibError", "zlib: nothing to compress");
     threads = unsigned(std::min<std::size_t>(std::max(threads, 1u), blockCount));
-    if (threads == 1) return deflateOnOneThread(blockCount, source, sink, settings);
+    if (threads == 1) return deflateOnOneThread(blockCount, source, sink, settings, written);
 
     Shared shared;
     shared.blocks.resize(blockCount);
@@ -371,6 +372,7 @@ void parallelDeflate(std::size_t blockCount, const BlockSource& source, const St
                 shared.workerWake.notify_all();
                 adler = std::uint32_t(adler32_combine(adler, block.adler, z_off_t(block.length)));
                 sink(block.bytes.data(), block.bytes.size());
+                if (written) written(index + 1);
             }
         } catch (...) {
             shared.fail(std::current_exception());

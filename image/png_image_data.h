@@ -5,6 +5,7 @@
 
 #include <cstdio>
 
+#include "image/image.h"
 #include "image/parallel_deflate.h"
 #include "image/png_rows.h"
 
@@ -18,7 +19,10 @@ inline constexpr std::size_t kBlockBytes = std::size_t(2) << 20;
 
 // Writes IDAT and IEND to `file` at its current position. `threads` is the
 // most threads used, 0 for all the process may run on. Throws on any failure
-// (PNGError, IOError, or an error of a worker thread).
-void writeImageData(std::FILE* file, const RowSource& source, const DeflateSettings& settings, unsigned threads);
+// (PNGError, IOError, or an error of a worker thread). `progress`, when set,
+// hears of the rows encoded after each block, and may stop the work by
+// throwing.
+void writeImageData(std::FILE* file, const RowSource& source, const DeflateSettings& settings, unsigned threads,
+                    const RowProgress& progress = {});
 
 }  // namespace stegdrop::png

@@ -133,8 +133,18 @@ struct DecodeJob {
     std::uint8_t* row;      // one stored row
     std::uint8_t* rgbaRow;  // one RGBA row, when rows go to sink
     const RowSink* sink;
+    const RowProgress* progress;  // or null
+    std::uint64_t rowsRead;       // of rowsToRead, interlaced passes' rows counted one by one
+    std::uint64_t rowsToRead;
     char message[256];
 };
+
+// After each row read. A listener that stops the work throws from here, out
+// of runDecoder between two calls of libpng, so no libpng frame is skipped.
+inline void rowRead(DecodeJob& job) {
+    ++job.rowsRead;
+    if (job.progress) (*job.progress)(job.rowsRead, job.rowsToRead);
+}
 
 void onError(png_structp png, png_const_charp message) {
     auto* job = static_cast<DecodeJob*>(png_get_error_ptr(png));
@@ -188,6 +198,7 @@ bool runDecoder(png_structp png, png_infop info, DecodeJob& job) {
         for (std::uint32_t y = 0; y < h.height; ++y) {
             std::uint8_t* out = job.sink ? job.rgbaRow : job.pixels + y * stride;
             png_read_row(png, direct ? out : job.row, nullptr);
+            rowRead(job);
             if (!direct) convertRow(*job.converter, job.row, h.width, out, 4);
             if (job.sink) (*job.sink)(out, h.width);
         }
@@ -204,6 +215,7 @@ bool runDecoder(png_structp png, png_infop info, DecodeJob& job) {
         if (cols == 0 || rows == 0) continue;
         for (std::uint32_t r = 0; r < rows; ++r) {
             png_read_row(png, job.row, nullptr);
+            rowRead(job);
             std::size_t y = PNG_PASS_START_ROW(pass) + (std::size_t(r) << PNG_PASS_ROW_SHIFT(pass));
             if (job.sink && pass == 6) {
                 for (; nextEven < y; nextEven += 2) (*job.sink)(job.pixels + nextEven / 2 * stride, h.width);
@@ -239,7 +251,8 @@ struct ReadStruct {
 };
 
 // Decodes the file into an image, or, with a sink, row by row into the sink.
-Image decode(std::FILE* file, std::uint64_t fileSize, const std::string& path, const RowSink* sink) {
+Image decode(std::FILE* file, std::uint64_t fileSize, const std::string& path, const RowSink* sink,
+             const RowProgress* progress) {
     png::ChunkStream stream(file, fileSize);
     stream.readHead();
     const png::Header header = stream.pixelInfo().header;
@@ -270,7 +283,16 @@ Image decode(std::FILE* file, std::uint64_t fileSize, const std::string& path, c
                        std::to_string(header.height) + " image");
     }
 
-    DecodeJob job{&stream, &converter, header, image.data.data(), row.data(), rgbaRow.data(), sink, {}};
+    // An interlaced image is read as the rows of its seven passes.
+    std::uint64_t rowsToRead = header.height;
+    if (header.interlace != 0) {
+        rowsToRead = 0;
+        for (int pass = 0; pass < 7; ++pass)
+            if (PNG_PASS_COLS(header.width, pass) != 0) rowsToRead += PNG_PASS_ROWS(header.height, pass);
+    }
+    DecodeJob job{&stream,    &converter,     header, image.data.data(),
+                  row.data(), rgbaRow.data(), sink,   progress && *progress ? progress : nullptr,
+                  0,          rowsToRead,     {}};
     ReadStruct reader(&job);
     if (!runDecoder(reader.png, reader.info, job)) throw PNGError(job.message);
     stream.readTail();
@@ -284,7 +306,7 @@ Image decode(std::FILE* file, std::uint64_t fileSize, const std::string& path, c
     return image;
 }
 
-Image openAndDecode(const std::string& path, FileStamp* stamp, const RowSink* sink) {
+Image openAndDecode(const std::string& path, FileStamp* stamp, const RowSink* sink, const RowProgress* progress) {
     OpenedFile file = openForReading(path);
     if (stamp) {
         std::optional<FileStamp> now = stampOfOpenFile(fileno(file.stream.get()));
@@ -293,7 +315,7 @@ Image openAndDecode(const std::string& path, FileStamp* stamp, const RowSink* si
     }
     std::setvbuf(file.stream.get(), nullptr, _IOFBF, 64 * 1024);
     try {
-        return decode(file.stream.get(), file.size, path, sink);
+        return decode(file.stream.get(), file.size, path, sink, progress);
     } catch (const PNGError& error) {
         writeDiagnostic(error.what());
         throw;
@@ -302,10 +324,14 @@ Image openAndDecode(const std::string& path, FileStamp* stamp, const RowSink* si
 
 }  // namespace
 
-Image load(const std::string& path) { return openAndDecode(path, nullptr, nullptr); }
+Image load(const std::string& path) { return openAndDecode(path, nullptr, nullptr, nullptr); }
 
-Image load(const std::string& path, FileStamp& stamp) { return openAndDecode(path, &stamp, nullptr); }
+Image load(const std::string& path, FileStamp& stamp, const RowProgress& progress) {
+    return openAndDecode(path, &stamp, nullptr, &progress);
+}
 
-void loadRows(const std::string& path, const RowSink& sink) { openAndDecode(path, nullptr, &sink); }
+void loadRows(const std::string& path, const RowSink& sink, const RowProgress& progress) {
+    openAndDecode(path, nullptr, &sink, &progress);
+}
 
 }  // namespace stegdrop

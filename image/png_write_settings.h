@@ -26,6 +26,6 @@ struct PngWriteSettings {
 PngWriteSettings defaultWriteSettings();
 
 // save with explicit encoder settings.
-void saveWith(const Image& image, const PngWriteSettings& settings);
+void saveWith(const Image& image, const PngWriteSettings& settings, const RowProgress& progress = {});
 
 }  // namespace stegdrop

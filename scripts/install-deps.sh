@@ -12,6 +12,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libx11-dev libxft-dev libfontconfig-dev fonts-dejavu-core fonts-liberation2
   xvfb x11-utils openbox
+  # The desktop tests' probe reads the pointer's cursor (XFixes).
+  libxfixes-dev
   # The sanitizer build and the fuzz targets: clang with compiler-rt
   # (AddressSanitizer, UndefinedBehaviorSanitizer and libFuzzer).
   clang libclang-rt-dev

@@ -14,6 +14,7 @@
 #include "engine/operations.h"
 #include "runtime/clock.h"
 #include "runtime/diagnostics.h"
+#include "runtime/errors.h"
 #include "runtime/file_stamp.h"
 #include "runtime/files.h"
 #include "tests/support/png_fixtures.h"
@@ -180,6 +181,69 @@ TEST_F(Drop, UnreadableSizeBecomesTheResultLine) {
     std::vector<std::string> got = drop({dir / "vanished.png", dir.write("s.txt", "x")});
     ASSERT_EQ(got.size(), 1u);
     EXPECT_NE(got[0].find(dir / "vanished.png"), std::string::npos) << got[0];
+}
+
+}  // namespace
+}  // namespace stegdrop
+
+namespace stegdrop {
+namespace {
+
+// A drop's work tells what it is doing and how far it has come, rising to the whole through the
+// stego test and the hide; drops that only give a message tell nothing. A
+// listener that throws Cancelled ends the drop without a result line.
+TEST_F(Drop, WorkTellsItsTaskAndHowFarItHasComeAndStopsWhenAsked) {
+    const std::string image = testing::savePng(testing::noiseImage(256, 256), dir / "photo.png");
+    const std::string secret = dir.write("Grüße.txt", "bis bald");
+    struct Told {
+        std::string task;
+        double done;
+    };
+    auto dropTelling = [&](const std::vector<std::string>& paths, std::vector<Told>& told) {
+        lines.clear();
+        handleDroppedFiles(paths, kDefaultKey, [&](const std::string& task, double done) {
+            told.push_back({task, done});
+        });
+        return lines;
+    };
+    struct Case {
+        std::vector<std::string> paths;
+        std::string task;  // empty: the drop tells nothing
+        std::string result;
+    };
+    const Case cases[] = {
+        {{secret, image}, "Hiding Grüße.txt in photo.png", "Result: out-photo.png"},
+        {{dir / "out-photo.png"}, "Revealing out-photo.png", "Result: out-Grüße.txt"},
+        {{image, secret, secret}, "", "Too many files, 2 files for encoding, 1 file for decoding"},
+        {{dir / "s.txt"}, "", "Invalid image format: " + (dir / "s.txt")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.result);
+        std::vector<Told> told;
+        EXPECT_EQ(dropTelling(c.paths, told), line(c.result));
+        if (c.task.empty()) {
+            EXPECT_TRUE(told.empty());
+            continue;
+        }
+        ASSERT_FALSE(told.empty());
+        double last = 0.0;
+        for (const Told& t : told) {
+            EXPECT_EQ(t.task, c.task);
+            EXPECT_GE(t.done, last);
+            last = t.done;
+        }
+        EXPECT_DOUBLE_EQ(last, 1.0);
+    }
+
+    std::filesystem::remove(dir / "out-photo.png");
+    lines.clear();
+    EXPECT_THROW(handleDroppedFiles({secret, image}, kDefaultKey,
+                                    [](const std::string&, double done) {
+                                        if (done > 0.5) throw Cancelled();
+                                    }),
+                 Cancelled);
+    EXPECT_TRUE(lines.empty());
+    EXPECT_FALSE(fileExists(dir / "out-photo.png"));
 }
 
 }  // namespace
