@@ -120,14 +120,21 @@ void buildMainWindow(MainWindow& window) {
 
     window.statusBar = wStatusBar::create(*window.frame);
     widenFrameForRow(window);
-    setResultLineSink([statusBar = window.statusBar](const std::string& line) { statusBar->setText(line, 0); });
 }
 
-void connectMainWindowEvents(MainWindow& window) {
+void dispatchDrop(const std::vector<std::string>& paths, const DropProgress& progress) {
+    handleDroppedFiles(paths, appKey(), progress);
+}
+
+void connectMainWindowEvents(MainWindow& window, DropWork work) {
     connect(*window.panel, wEventSize, [&window](wEvent&) { layoutPanel(window); });
     connect(*window.instructions, wEventDragEnter,
             [](wEvent& event) { static_cast<wDragDropEvent&>(event).mEffect = DROPEFFECT_COPY; });
-    connect(*window.instructions, wEventDrop, handleDrop);
+    connect(*window.instructions, wEventDrop, [&window](wEvent& event) { handleDrop(window, event); });
+
+    window.drops = std::make_unique<DropWorker>(window.frame->handle(), kDropNewsMessage, std::move(work));
+    setResultLineSink([drops = window.drops.get()](const std::string& line) { drops->resultLine(line); });
+    connect(*window.frame, kDropNewsMessage, [&window](wEvent&) { showDropNews(window); });
 }
 
 void layoutPanel(MainWindow& window) {
@@ -136,12 +143,75 @@ void layoutPanel(MainWindow& window) {
     window.layout->apply();
 }
 
-void handleDrop(wEvent& event) {
+void handleDrop(MainWindow& window, wEvent& event) {
     auto* drop = dynamic_cast<wDragDropEvent*>(&event);
     if (drop == nullptr || drop->mDataObject == nullptr) return;
     // The event's data belongs to the system for this event only.
     const wDataObject copy(*drop->mDataObject);
-    handleDroppedFiles(copy.getFiles(), appKey());
+    std::vector<std::string> paths = copy.getFiles();
+    // Dragged text: nothing to do, and nothing to show.
+    if (!paths.empty()) workOnDrop(window, std::move(paths));
+}
+
+namespace {
+
+// The pointer takes the window's new cursor at once if it is over the
+// window, as it would on its next move: asked of the window under it.
+void refreshPointer(const wFrame& frame) {
+    POINT at{};
+    api::GetCursorPos(&at);
+    const HWND under = api::WindowFromPoint(at);
+    bool ours = false;
+    for (HWND node = under; node != nullptr && !ours; node = api::GetParent(node)) ours = node == frame.handle();
+    if (!ours) return;
+    const LRESULT hit = api::SendMessageW(under, WM_NCHITTEST, 0, MAKELPARAM(at.x, at.y));
+    api::SendMessageW(under, WM_SETCURSOR, reinterpret_cast<WPARAM>(under),
+                      MAKELPARAM(static_cast<WORD>(hit), static_cast<WORD>(WM_MOUSEMOVE)));
+}
+
+// Over the frame and the controls that take its cursor: the arrow with the
+// busy sign while drops remain, the usual cursors after.
+void showBusy(MainWindow& window, bool busy) {
+    window.frame->setCursor(busy ? wCursor::fromSystem(IDC_APPSTARTING) : defaultCursor());
+    refreshPointer(*window.frame);
+}
+
+}  // namespace
+
+void workOnDrop(MainWindow& window, std::vector<std::string> paths) {
+    window.drops->add(std::move(paths));
+    if (window.drops->unfinished() == 1) showBusy(window, true);
+}
+
+void showDropNews(MainWindow& window) {
+    while (std::optional<DropNews> news = window.drops->nextNews()) {
+        switch (news->kind) {
+        case DropNews::Kind::progress:
+            if (std::chrono::steady_clock::now() - window.resultShownAt >= kResultLineHold) {
+                window.statusBar->setText(news->line, 0);
+                window.showingProgress = true;
+            }
+            break;
+        case DropNews::Kind::resultLine:
+            window.statusBar->setText(news->line, 0);
+            window.resultLine = news->line;
+            window.resultShownAt = std::chrono::steady_clock::now();
+            window.showingProgress = false;
+            break;
+        case DropNews::Kind::finished:
+            // A drop that ended without a line (an error box told it) leaves
+            // the line that stood before it.
+            if (window.showingProgress) window.statusBar->setText(window.resultLine, 0);
+            window.showingProgress = false;
+            if (window.drops->unfinished() == 0) showBusy(window, false);
+            break;
+        case DropNews::Kind::error:
+            // The news after it is taken in another round, which the error
+            // box's own message loop runs.
+            api::PostMessageW(window.frame->handle(), kDropNewsMessage, 0, 0);
+            std::rethrow_exception(news->error);
+        }
+    }
 }
 
 void applyProtectedTexts(MainWindow& window) {

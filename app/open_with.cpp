@@ -2,8 +2,6 @@
 
 #include <memory>
 
-#include "dispatch/dropped_files.h"
-#include "engine/app_key.h"
 #include "runtime/utf16.h"
 #include "toolkit/bindings.h"
 
@@ -30,7 +28,7 @@ std::vector<std::string> commandLinePaths() {
 void dropWhenShown(MainWindow& window, std::vector<std::string> paths) {
     if (paths.empty()) return;
     toolkit::connect(*window.frame, kOpenWithMessage,
-                     [paths = std::move(paths)](toolkit::wEvent&) { handleDroppedFiles(paths, appKey()); });
+                     [&window, paths = std::move(paths)](toolkit::wEvent&) { workOnDrop(window, paths); });
     // Posted messages come before painting: paint first, so that the window
     // shows its texts while a long job runs.
     api::UpdateWindow(window.frame->handle());

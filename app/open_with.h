@@ -27,9 +27,9 @@ std::vector<std::string> pathsOnCommandLine(const char16_t* commandLine);
 std::vector<std::string> commandLinePaths();
 
 // Paints the shown window, then posts it the message whose handler gives
-// `paths` to the dropped-file dispatcher, so that the message loop handles
-// them like a drop: after the window is on the screen, with an error that
-// escapes going to the toolkit's error box. No paths: nothing is posted.
+// `paths` to the drop worker, so that the message loop handles them like a
+// drop: after the window is on the screen, with an error that escapes going
+// to the toolkit's error box. No paths: nothing is posted.
 void dropWhenShown(MainWindow& window, std::vector<std::string> paths);
 
 }  // namespace stegdrop

@@ -51,7 +51,7 @@ std::string ownProgramPath() {
     }
 }
 
-void startProgram(MainWindow& window) {
+void startProgram(MainWindow& window, DropWork work) {
     // Every module that binds system functions by name does it first.
     toolkit::ensurePlatformBound();
     bindHyperlinkModule();
@@ -61,22 +61,24 @@ void startProgram(MainWindow& window) {
     toolkit::app();
     buildMainWindow(window);
     applyProtectedTexts(window);
-    connectMainWindowEvents(window);
+    connectMainWindowEvents(window, std::move(work));
     window.frame->center(toolkit::wCenterBoth);
     window.frame->show();
 }
 
-int runProgram(std::vector<std::string> openedPaths) {
+int runProgram(std::vector<std::string> openedPaths, DropWork work) {
     MainWindow window;
     int exitCode = 0;
     try {
-        startProgram(window);
+        startProgram(window, std::move(work));
         dropWhenShown(window, std::move(openedPaths));
         toolkit::mainLoop();
     } catch (const std::exception& error) {
         exitCode = failStartUp(error);
     }
-    // The status bar is gone with the window.
+    // The drop under way stops at its next row; then the worker, the sink of
+    // the result lines, goes.
+    window.drops.reset();
     setResultLineSink(nullptr);
     return exitCode;
 }

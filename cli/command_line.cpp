@@ -1,6 +1,9 @@
 #include "cli/command_line.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <optional>
@@ -15,6 +18,7 @@
 #include "runtime/diagnostics.h"
 #include "runtime/errors.h"
 #include "runtime/files.h"
+#include "runtime/paths.h"
 #include "runtime/printable.h"
 
 namespace stegdrop {
@@ -37,6 +41,8 @@ constexpr const char* kUsage =
     "                        RC4-enciphered under KEY (without it they are stored plain)\n"
     "  --name NAME           capacity: for a secret file named NAME (default: a name of\n"
     "                        255 bytes, the longest most file systems allow)\n"
+    "  --progress            hide, reveal, check, drop: a progress bar on standard error\n"
+    "                        when it is a terminal\n"
     "  --help                show this text\n"
     "  --version             show the program's name and version\n"
     "\n"
@@ -64,6 +70,11 @@ struct InputError {
 // line already written is not written a second time.
 class Console {
 public:
+    // Width of the progress line: what any terminal shows whole.
+    static constexpr std::size_t kProgressWidth = 79;
+    static constexpr int kBarCells = 24;
+    static constexpr std::chrono::milliseconds kProgressInterval{200};
+
     Console(std::ostream& out, std::ostream& err) : mOut(out), mErr(err) {
         setDiagnosticSink([this](std::string_view line) { mDiagnostics.emplace_back(line); });
     }
@@ -72,10 +83,48 @@ public:
     Console& operator=(const Console&) = delete;
 
     // A result, on standard output, flushed at once.
-    void result(std::string_view line) { write(shown(line) + '\n'); }
+    void result(std::string_view line) {
+        clearProgress();
+        write(shown(line) + '\n');
+    }
     // Text written as it is (the usage text, the capacity table).
-    void resultText(const std::string& text) { write(text); }
-    void error(std::string_view line) { mErr << shown(line) << '\n' << std::flush; }
+    void resultText(const std::string& text) {
+        clearProgress();
+        write(text);
+    }
+    void error(std::string_view line) {
+        clearProgress();
+        mErr << shown(line) << '\n' << std::flush;
+    }
+
+    // "[#####     ]  40% Hiding secret.txt in photo.png" on one line of
+    // standard error, drawn over again a few times a second at most; a
+    // result or an error clears it first.
+    void progress(const std::string& task, double done) {
+        const int percent = std::clamp(static_cast<int>(std::floor(done * 100.0)), 0, 100);
+        const auto now = std::chrono::steady_clock::now();
+        if (mProgressShown && (percent == mProgressPercent || now - mProgressAt < kProgressInterval)) return;
+        mProgressPercent = percent;
+        mProgressAt = now;
+        const int cells = percent * kBarCells / 100;
+        std::string line(1, '[');
+        line.append(cells, '#');
+        line.append(kBarCells - cells, ' ');
+        line.append("] ");
+        const std::string number = std::to_string(percent);
+        line.append(3 - number.size(), ' ');
+        line.append(number);
+        line.append("% ");
+        line.append(printable(task));
+        if (line.size() > kProgressWidth) line.resize(kProgressWidth);
+        mErr << '\r' << line << std::string(kProgressWidth - line.size(), ' ') << std::flush;
+        mProgressShown = true;
+    }
+    void clearProgress() {
+        if (!mProgressShown) return;
+        mErr << '\r' << std::string(kProgressWidth, ' ') << '\r' << std::flush;
+        mProgressShown = false;
+    }
 
     // The codec's diagnostics that no line written so far already says.
     void writeUnsaidDiagnostics() {
@@ -111,6 +160,9 @@ private:
     std::vector<std::string> mWritten;
     std::vector<std::string> mDiagnostics;
     int mWriteError = 0;
+    bool mProgressShown = false;
+    int mProgressPercent = -1;
+    std::chrono::steady_clock::time_point mProgressAt{};
 };
 
 struct Invocation {
@@ -120,6 +172,7 @@ struct Invocation {
     std::optional<std::string> name;
     bool help = false;
     bool version = false;
+    bool progress = false;
 };
 
 // The value of "--option VALUE" or "--option=VALUE" at args[i]; moves i past
@@ -152,6 +205,8 @@ Invocation parse(const std::vector<std::string>& args) {
             call.help = true;
         } else if (!optionsEnded && arg == "--version") {
             call.version = true;
+        } else if (!optionsEnded && arg == "--progress") {
+            call.progress = true;
         } else if (!optionsEnded && isOption(arg, "--key")) {
             call.key = optionValue(args, i, "--key");
         } else if (!optionsEnded && isOption(arg, "--name")) {
@@ -208,25 +263,43 @@ std::string capacityText(const std::string& path, const CarrierCapacity& carrier
     return out.str();
 }
 
-int run(const Invocation& call, Console& console) {
+int run(const Invocation& call, Console& console, bool errIsTerminal) {
     const std::string key = call.key ? *call.key : std::string(kDefaultKey);
     // hide, reveal and check print each reported text.
     Reporter print = [&console](std::string_view text) { console.result(text); };
+    // --progress draws only on a terminal; elsewhere nobody listens.
+    const bool drawProgress = call.progress && errIsTerminal;
+    DropProgress progress;
+    if (drawProgress) progress = [&console](const std::string& task, double done) { console.progress(task, done); };
+    auto taskProgress = [&](std::string task) -> Progress {
+        if (!drawProgress) return {};
+        return [&console, task = std::move(task)](double done) { console.progress(task, done); };
+    };
 
     if (call.command == "hide") {
         expectOperands(call, 2, "CARRIER SECRET");
         requireReadable(call.operands);
-        return hideFile(call.operands[0], call.operands[1], key, print) ? kExitSuccess : kExitFailure;
+        const std::string& carrier = call.operands[0];
+        const std::string& secret = call.operands[1];
+        return hideFile(carrier, secret, key, print, std::nullopt,
+                        taskProgress("Hiding " + std::string(lastComponent(secret)) + " in " +
+                                     std::string(lastComponent(carrier))))
+                   ? kExitSuccess
+                   : kExitFailure;
     }
     if (call.command == "reveal") {
         expectOperands(call, 1, "IMAGE");
         requireReadable(call.operands);
-        return revealFile(call.operands[0], key, print) ? kExitSuccess : kExitFailure;
+        const std::string& image = call.operands[0];
+        return revealFile(image, key, print, taskProgress("Revealing " + std::string(lastComponent(image))))
+                   ? kExitSuccess
+                   : kExitFailure;
     }
     if (call.command == "check") {
         expectOperands(call, 1, "IMAGE");
         requireReadable(call.operands);
-        bool found = isStegoImage(call.operands[0], print);
+        const std::string& image = call.operands[0];
+        bool found = isStegoImage(image, print, taskProgress("Checking " + std::string(lastComponent(image))));
         console.result(found ? "payload" : "no payload");
         return found ? kExitSuccess : kExitFailure;
     }
@@ -255,13 +328,13 @@ int run(const Invocation& call, Console& console) {
         struct SinkReset {
             ~SinkReset() { setResultLineSink(nullptr); }
         } reset;
-        handleDroppedFiles(call.operands, key);
+        handleDroppedFiles(call.operands, key, progress);
         return lastLine.rfind(" Result: ", 0) == 0 ? kExitSuccess : kExitFailure;
     }
     throw UsageError{call.command.empty() ? "no command given" : "unknown command: " + call.command};
 }
 
-int runCommand(const std::vector<std::string>& args, Console& console) {
+int runCommand(const std::vector<std::string>& args, Console& console, bool errIsTerminal) {
     try {
         Invocation call = parse(args);
         if (call.help) {
@@ -272,7 +345,7 @@ int runCommand(const std::vector<std::string>& args, Console& console) {
             console.result(std::string("stegdrop ") + STEGDROP_VERSION);
             return kExitSuccess;
         }
-        return run(call, console);
+        return run(call, console, errIsTerminal);
     } catch (const UsageError& e) {
         console.error("stegdrop: " + e.message + " (see 'stegdrop --help')");
         return kExitUsage;
@@ -287,9 +360,10 @@ int runCommand(const std::vector<std::string>& args, Console& console) {
 
 }  // namespace
 
-int runCommandLine(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+int runCommandLine(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, bool errIsTerminal) {
     Console console(out, err);
-    int code = runCommand(args, console);
+    int code = runCommand(args, console, errIsTerminal);
+    console.clearProgress();
     console.writeUnsaidDiagnostics();
     // Output that did not reach its reader is a failure of the tool, whatever
     // the job did.

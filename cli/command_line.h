@@ -16,6 +16,8 @@ enum ExitCode : int {
 };
 
 // Runs the tool on args (without the program name), writing to out and err.
-int runCommandLine(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+// `errIsTerminal`: err is a terminal, where --progress draws its bar.
+int runCommandLine(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+                   bool errIsTerminal = false);
 
 }  // namespace stegdrop

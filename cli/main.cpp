@@ -26,10 +26,19 @@
 
 namespace {
 
+// Standard error is where --progress draws, when it is a terminal.
+bool standardErrorIsTerminal() {
+#ifdef _WIN32
+    return _isatty(_fileno(stderr)) != 0;
+#else
+    return isatty(STDERR_FILENO) != 0;
+#endif
+}
+
 int runTool(const std::vector<std::string>& args) {
     // Standard output is for results; the PNG codec's diagnostics go beside them.
     stegdrop::setDiagnosticStream(stderr);
-    return stegdrop::runCommandLine(args, std::cout, std::cerr);
+    return stegdrop::runCommandLine(args, std::cout, std::cerr, standardErrorIsTerminal());
 }
 
 }  // namespace

@@ -33,7 +33,7 @@ bool hideFile(const std::string& carrierPath, const std::string& secretPath, std
 }
 
 bool hideFile(const std::string& carrierPath, const std::string& secretPath, std::string_view key,
-              const Reporter& report, std::optional<LoadedCarrier> loaded) {
+              const Reporter& report, std::optional<LoadedCarrier> loaded, const Progress& progress) {
     const bool enciphered = !isDefaultKey(key);
     std::string secretName(lastComponent(secretPath));
     std::string outputName = "out-" + std::string(lastComponent(carrierPath));
@@ -92,16 +92,23 @@ bool hideFile(const std::string& carrierPath, const std::string& secretPath, std
     content.clear();
     content.shrink_to_fit();
 
-    // The image decoded earlier serves only while the file is unchanged;
-    // otherwise it goes before the file is decoded again.
+    // The image decoded earlier, or its failure, serves only while the file
+    // is unchanged; otherwise it goes before the file is decoded again.
     Image image;
+    double encodingFrom = 0.0;  // of the whole, when the carrier is decoded here
     if (loaded && loaded->stamp.settled && loaded->path == carrierPath && stampOfPath(carrierPath) == loaded->stamp) {
+        if (loaded->failure) {
+            report("file path can only be in English - el " + *loaded->failure);
+            return false;
+        }
         image = std::move(loaded->image);
         loaded.reset();
     } else {
         loaded.reset();
+        encodingFrom = kDecodingShare;
         try {
-            image = load(carrierPath);
+            FileStamp stamp;
+            image = load(carrierPath, stamp, rowsAsShare(progress, 0.0, encodingFrom));
         } catch (const Error& e) {
             report("file path can only be in English - el " + e.message());
             return false;
@@ -117,8 +124,11 @@ bool hideFile(const std::string& carrierPath, const std::string& secretPath, std
     }
     embedPayload(image, payload);
 
+    // Encoding tells its progress a block of rows at a time, and a small
+    // image is only a block or two: say where it starts.
+    if (progress) progress(encodingFrom);
     try {
-        save(image, outputPath);
+        save(image, outputPath, rowsAsShare(progress, encodingFrom, 1.0));
     } catch (const Error& e) {
         report("save: " + e.message());
         return false;

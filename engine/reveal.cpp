@@ -10,15 +10,16 @@
 #include "runtime/printable.h"
 
 namespace stegdrop {
-
-bool revealFile(const std::string& imagePath, std::string_view key, const Reporter& report) {
+bool revealFile(const std::string& imagePath, std::string_view key, const Reporter& report, const Progress& progress) {
     std::string imageName(lastComponent(imagePath));
 
     // The pixels are read once, in order, as they are decoded: only the
     // payload's bytes are kept, never the whole image.
     PayloadReader reader(kEndMarker, true);
     try {
-        loadRows(imagePath, [&](const std::uint8_t* rgba, std::uint32_t width) { reader.addPixels(rgba, width); });
+        loadRows(
+            imagePath, [&](const std::uint8_t* rgba, std::uint32_t width) { reader.addPixels(rgba, width); },
+            rowsAsShare(progress));
     } catch (const Error& e) {
         report("Path and file name can only be in English - dl " + e.message());
         return false;
@@ -75,10 +76,12 @@ bool revealFile(const std::string& imagePath, std::string_view key, const Report
     return true;
 }
 
-bool isStegoImage(const std::string& imagePath, const Reporter& report) {
+bool isStegoImage(const std::string& imagePath, const Reporter& report, const Progress& progress) {
     PayloadReader finder(kEndMarker, false);
     try {
-        loadRows(imagePath, [&](const std::uint8_t* rgba, std::uint32_t width) { finder.addPixels(rgba, width); });
+        loadRows(
+            imagePath, [&](const std::uint8_t* rgba, std::uint32_t width) { finder.addPixels(rgba, width); },
+            rowsAsShare(progress));
     } catch (const Error& e) {
         report("Path and file name can only be in English - " + e.message());
         return false;
@@ -86,13 +89,21 @@ bool isStegoImage(const std::string& imagePath, const Reporter& report) {
     return finder.holdsPayload();
 }
 
-bool isStegoImage(const std::string& imagePath, const Reporter& report, std::optional<LoadedCarrier>& carrier) {
+bool isStegoImage(const std::string& imagePath, const Reporter& report, std::optional<LoadedCarrier>& carrier,
+                  const Progress& progress) {
     carrier.reset();
     LoadedCarrier loaded;
     try {
-        loaded.image = load(imagePath, loaded.stamp);
+        loaded.image = load(imagePath, loaded.stamp, rowsAsShare(progress));
     } catch (const Error& e) {
         report("Path and file name can only be in English - " + e.message());
+        // A file that opened but did not decode fails the same way for the
+        // hide that follows, while it stays unchanged.
+        if (loaded.stamp.settled) {
+            loaded.path = imagePath;
+            loaded.failure = e.message();
+            carrier = std::move(loaded);
+        }
         return false;
     }
     if (!extractPayload(loaded.image, kEndMarker).empty()) return true;

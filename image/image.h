@@ -33,6 +33,12 @@ struct Image {
     std::vector<std::uint8_t> data;
 };
 
+// Told how far decoding or encoding has come: `done` of `total` rows, after
+// each row decoded or each block of rows encoded. It may throw to stop the
+// work there (Cancelled, runtime/errors.h): the exception leaves load or save
+// unchanged, and save leaves no file behind. Empty: nobody listens.
+using RowProgress = std::function<void(std::uint64_t done, std::uint64_t total)>;
+
 // Reads a PNG file of any colour type and bit depth into 8-bit RGBA.
 // Throws IOError "cannot open: " + path when the file cannot be opened, and
 // PNGError when it is not a valid PNG image; in that case the decoder's
@@ -40,8 +46,9 @@ struct Image {
 Image load(const std::string& path);
 
 // load, also giving the stamp of the file as it was opened, so a caller that
-// keeps the image can tell later whether the file still holds it.
-Image load(const std::string& path, FileStamp& stamp);
+// keeps the image can tell later whether the file still holds it, and
+// telling `progress` of every row decoded.
+Image load(const std::string& path, FileStamp& stamp, const RowProgress& progress = {});
 
 // Receives the rows of an image from the top: `width` RGBA pixels each.
 using RowSink = std::function<void(const std::uint8_t* rgba, std::uint32_t width)>;
@@ -49,7 +56,7 @@ using RowSink = std::function<void(const std::uint8_t* rgba, std::uint32_t width
 // Decodes like load, with the same checks and errors, but hands the rows to
 // `sink` one at a time instead of keeping them, for callers that read the
 // pixels once in order. A failure may come after some rows were handed on.
-void loadRows(const std::string& path, const RowSink& sink);
+void loadRows(const std::string& path, const RowSink& sink, const RowProgress& progress = {});
 
 // Writes the image to image.filePath as a PNG file whose colour type and bit
 // depth are the smallest that hold data without loss. data is read as
@@ -59,7 +66,8 @@ void loadRows(const std::string& path, const RowSink& sink);
 // replaced only once the new one is complete.
 void save(const Image& image);
 
-// Sets image.filePath to path, then saves.
-void save(Image& image, const std::string& path);
+// Sets image.filePath to path, then saves, telling `progress` of every
+// block of rows encoded.
+void save(Image& image, const std::string& path, const RowProgress& progress = {});
 
 }  // namespace stegdrop

@@ -26,8 +26,13 @@ struct DeflateTuning {
 
 struct DeflateSettings {
     int level = 6;                        // zlib level, 0 to 9
-    int strategy = 0;                     // zlib strategy
+    int strategy = 0;                     // zlib strategy of the search for matches
     std::optional<DeflateTuning> tuning;  // none: the level's own limits
+    // Blocks are coded in parts of partBytes, each starting with a trial of
+    // trialBytes that chooses between the search and Huffman codes alone
+    // (parallel_deflate.cpp says how); 0: the search everywhere.
+    std::size_t trialBytes = 0;
+    std::size_t partBytes = 256 * 1024;
 };
 
 // The bytes of block `index`, followed by what comes just before it: `data`
@@ -41,6 +46,10 @@ using BlockSource =
 // thread; may throw.
 using StreamSink = std::function<void(const std::uint8_t* bytes, std::size_t size)>;
 
+// Told on the calling thread how many blocks have gone to the sink, after
+// each one; may throw, which ends the call as a failure of the sink does.
+using BlocksWritten = std::function<void(std::size_t written)>;
+
 // The threads this process may run on at once (its CPU affinity), at least 1.
 unsigned availableThreads();
 
@@ -50,6 +59,6 @@ unsigned availableThreads();
 // once. Every thread has ended when it returns or throws; the first failure
 // of any thread or of the sink is rethrown.
 void parallelDeflate(std::size_t blockCount, const BlockSource& source, const StreamSink& sink,
-                     const DeflateSettings& settings, unsigned threads);
+                     const DeflateSettings& settings, unsigned threads, const BlocksWritten& written = {});
 
 }  // namespace stegdrop

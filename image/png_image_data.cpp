@@ -18,7 +18,8 @@ void put(std::FILE* file, const void* bytes, std::size_t size) {
 
 }  // namespace
 
-void writeImageData(std::FILE* file, const RowSource& source, const DeflateSettings& settings, unsigned threads) {
+void writeImageData(std::FILE* file, const RowSource& source, const DeflateSettings& settings, unsigned threads,
+                    const RowProgress& progress) {
     // Blocks are whole rows, as many as make kBlockBytes: fixed by the image
     // alone, so the output is too.
     const std::size_t rowBytes = filteredRowBytes(source);
@@ -47,7 +48,12 @@ void writeImageData(std::FILE* file, const RowSource& source, const DeflateSetti
         crc = std::uint32_t(crc32_z(crc, bytes, size));
         length += size;
     };
-    parallelDeflate(blockCount, block, sink, settings, threads == 0 ? availableThreads() : threads);
+    BlocksWritten written;
+    if (progress)
+        written = [&](std::size_t blocks) {
+            progress(std::min<std::uint64_t>(std::uint64_t(blocks) * rowsPerBlock, source.height), source.height);
+        };
+    parallelDeflate(blockCount, block, sink, settings, threads == 0 ? availableThreads() : threads, written);
 
     if (length > 0x7FFFFFFF) throw PNGError("compressed image data too large for one IDAT chunk");
     std::uint8_t bytes[4];

@@ -129,12 +129,22 @@ struct DecodeJob {
     png::ChunkStream* stream;
     const Converter* converter;
     png::Header header;
-    std::uint8_t* pixels;   // width * height * 4 bytes, or null when rows go to sink
+    std::uint8_t* pixels;   // width * height * 4 bytes; for a sink, the even rows of an interlaced image
     std::uint8_t* row;      // one stored row
     std::uint8_t* rgbaRow;  // one RGBA row, when rows go to sink
     const RowSink* sink;
+    const RowProgress* progress;  // or null
+    std::uint64_t rowsRead;       // of rowsToRead, interlaced passes' rows counted one by one
+    std::uint64_t rowsToRead;
     char message[256];
 };
+
+// After each row read. A listener that stops the work throws from here, out
+// of runDecoder between two calls of libpng, so no libpng frame is skipped.
+inline void rowRead(DecodeJob& job) {
+    ++job.rowsRead;
+    if (job.progress) (*job.progress)(job.rowsRead, job.rowsToRead);
+}
 
 void onError(png_structp png, png_const_charp message) {
     auto* job = static_cast<DecodeJob*>(png_get_error_ptr(png));
@@ -188,23 +198,38 @@ bool runDecoder(png_structp png, png_infop info, DecodeJob& job) {
         for (std::uint32_t y = 0; y < h.height; ++y) {
             std::uint8_t* out = job.sink ? job.rgbaRow : job.pixels + y * stride;
             png_read_row(png, direct ? out : job.row, nullptr);
+            rowRead(job);
             if (!direct) convertRow(*job.converter, job.row, h.width, out, 4);
             if (job.sink) (*job.sink)(out, h.width);
         }
         return true;
     }
     // Without libpng's interlace handling each pass comes as its own small
-    // rows; their pixels go straight to their places in the image.
+    // rows; their pixels go straight to their places in the image. For a
+    // sink, the first six passes fill only the even rows, which are all the
+    // buffer holds; the last pass brings the odd rows whole, and each goes
+    // on to the sink right after the even row above it.
+    std::uint32_t nextEven = 0;  // the next even row for the sink
     for (int pass = 0; pass < 7; ++pass) {
         std::uint32_t cols = PNG_PASS_COLS(h.width, pass), rows = PNG_PASS_ROWS(h.height, pass);
         if (cols == 0 || rows == 0) continue;
         for (std::uint32_t r = 0; r < rows; ++r) {
             png_read_row(png, job.row, nullptr);
+            rowRead(job);
             std::size_t y = PNG_PASS_START_ROW(pass) + (std::size_t(r) << PNG_PASS_ROW_SHIFT(pass));
-            std::uint8_t* out = job.pixels + y * stride + std::size_t(PNG_PASS_START_COL(pass)) * 4;
+            if (job.sink && pass == 6) {
+                for (; nextEven < y; nextEven += 2) (*job.sink)(job.pixels + nextEven / 2 * stride, h.width);
+                convertRow(*job.converter, job.row, cols, job.rgbaRow, 4);
+                (*job.sink)(job.rgbaRow, h.width);
+                continue;
+            }
+            std::uint8_t* out =
+                job.pixels + (job.sink ? y / 2 : y) * stride + std::size_t(PNG_PASS_START_COL(pass)) * 4;
             convertRow(*job.converter, job.row, cols, out, std::size_t(4) << PNG_PASS_COL_SHIFT(pass));
         }
     }
+    if (job.sink)
+        for (; nextEven < h.height; nextEven += 2) (*job.sink)(job.pixels + nextEven / 2 * stride, h.width);
     return true;
 }
 
@@ -225,15 +250,14 @@ struct ReadStruct {
     ReadStruct& operator=(const ReadStruct&) = delete;
 };
 
-// Decodes the file into an image, or, with a sink, row by row into the sink
-// (an interlaced image is decoded whole first, its passes spanning all rows).
-Image decode(std::FILE* file, std::uint64_t fileSize, const std::string& path, const RowSink* sink) {
+// Decodes the file into an image, or, with a sink, row by row into the sink.
+Image decode(std::FILE* file, std::uint64_t fileSize, const std::string& path, const RowSink* sink,
+             const RowProgress* progress) {
     png::ChunkStream stream(file, fileSize);
     stream.readHead();
     const png::Header header = stream.pixelInfo().header;
 
     png::checkImageBytes(header.width, header.height);
-    const std::uint64_t bytes = std::uint64_t(header.width) * header.height * 4;
 
     // Deflate packs at most 1032 bytes into one, so a file too small to hold
     // the samples its header promises is refused before the pixels are
@@ -248,28 +272,31 @@ Image decode(std::FILE* file, std::uint64_t fileSize, const std::string& path, c
     Image image;
     std::vector<std::uint8_t> row, rgbaRow;
     const Converter converter = makeConverter(stream.pixelInfo());
-    const bool byRows = sink && header.interlace == 0;
+    // For a sink, an interlaced image keeps its even rows (see runDecoder).
+    const std::uint32_t keptRows = !sink ? header.height : header.interlace == 0 ? 0 : (header.height + 1) / 2;
     try {
-        if (byRows)
-            rgbaRow.resize(std::size_t(header.width) * 4);
-        else
-            image.data.resize(std::size_t(bytes));
+        image.data.resize(std::size_t(keptRows) * header.width * 4);
+        if (sink) rgbaRow.resize(std::size_t(header.width) * 4);
         row.resize(std::size_t(png::rowBytes(header, header.width)));
     } catch (const std::bad_alloc&) {
         throw PNGError("not enough memory for a " + std::to_string(header.width) + " x " +
                        std::to_string(header.height) + " image");
     }
 
-    DecodeJob job{&stream, &converter, header, image.data.data(), row.data(), rgbaRow.data(), byRows ? sink : nullptr,
-                  {}};
+    // An interlaced image is read as the rows of its seven passes.
+    std::uint64_t rowsToRead = header.height;
+    if (header.interlace != 0) {
+        rowsToRead = 0;
+        for (int pass = 0; pass < 7; ++pass)
+            if (PNG_PASS_COLS(header.width, pass) != 0) rowsToRead += PNG_PASS_ROWS(header.height, pass);
+    }
+    DecodeJob job{&stream,    &converter,     header, image.data.data(),
+                  row.data(), rgbaRow.data(), sink,   progress && *progress ? progress : nullptr,
+                  0,          rowsToRead,     {}};
     ReadStruct reader(&job);
     if (!runDecoder(reader.png, reader.info, job)) throw PNGError(job.message);
     stream.readTail();
-    if (sink && !byRows) {
-        for (std::uint32_t y = 0; y < header.height; ++y)
-            (*sink)(image.data.data() + std::size_t(y) * header.width * 4, header.width);
-        return Image{};
-    }
+    if (sink) return Image{};
 
     image.filePath = path;
     image.width = std::int32_t(header.width);
@@ -279,7 +306,7 @@ Image decode(std::FILE* file, std::uint64_t fileSize, const std::string& path, c
     return image;
 }
 
-Image openAndDecode(const std::string& path, FileStamp* stamp, const RowSink* sink) {
+Image openAndDecode(const std::string& path, FileStamp* stamp, const RowSink* sink, const RowProgress* progress) {
     OpenedFile file = openForReading(path);
     if (stamp) {
         std::optional<FileStamp> now = stampOfOpenFile(fileno(file.stream.get()));
@@ -288,7 +315,7 @@ Image openAndDecode(const std::string& path, FileStamp* stamp, const RowSink* si
     }
     std::setvbuf(file.stream.get(), nullptr, _IOFBF, 64 * 1024);
     try {
-        return decode(file.stream.get(), file.size, path, sink);
+        return decode(file.stream.get(), file.size, path, sink, progress);
     } catch (const PNGError& error) {
         writeDiagnostic(error.what());
         throw;
@@ -297,10 +324,14 @@ Image openAndDecode(const std::string& path, FileStamp* stamp, const RowSink* si
 
 }  // namespace
 
-Image load(const std::string& path) { return openAndDecode(path, nullptr, nullptr); }
+Image load(const std::string& path) { return openAndDecode(path, nullptr, nullptr, nullptr); }
 
-Image load(const std::string& path, FileStamp& stamp) { return openAndDecode(path, &stamp, nullptr); }
+Image load(const std::string& path, FileStamp& stamp, const RowProgress& progress) {
+    return openAndDecode(path, &stamp, nullptr, &progress);
+}
 
-void loadRows(const std::string& path, const RowSink& sink) { openAndDecode(path, nullptr, &sink); }
+void loadRows(const std::string& path, const RowSink& sink, const RowProgress& progress) {
+    openAndDecode(path, nullptr, &sink, &progress);
+}
 
 }  // namespace stegdrop

@@ -1,5 +1,6 @@
 #include "image/png_rows.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -78,49 +79,65 @@ std::size_t filterDistance(const Layout& layout) {
     }
 }
 
-inline std::uint8_t paeth(int a, int b, int c) {
-    int p = a + b - c;
-    int pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
-    if (pa <= pb && pa <= pc) return std::uint8_t(a);
-    return std::uint8_t(pb <= pc ? b : c);
+// The Paeth predictor: of the left (a), upper (b) and upper-left (c)
+// bytes, the one nearest a + b - c, in that order on a tie.
+inline int paeth(int a, int b, int c) {
+    const int pa = std::abs(b - c), pb = std::abs(a - c), pc = std::abs(a + b - 2 * c);
+    const int upper = pb <= pc ? b : c;
+    return pa <= pb && pa <= pc ? a : upper;
 }
 
-// Filter `type` of row `cur` over row `prev` (all zero for the first row).
-void applyFilter(int type, const std::uint8_t* cur, const std::uint8_t* prev, std::size_t n, std::size_t bpp,
-                 std::uint8_t* out) {
-    switch (type) {
-    case 0:
-        std::memcpy(out, cur, n);
-        break;
-    case 1:
-        for (std::size_t i = 0; i < bpp && i < n; ++i) out[i] = cur[i];
-        for (std::size_t i = bpp; i < n; ++i) out[i] = std::uint8_t(cur[i] - cur[i - bpp]);
-        break;
-    case 2:
-        for (std::size_t i = 0; i < n; ++i) out[i] = std::uint8_t(cur[i] - prev[i]);
-        break;
-    case 3:
-        for (std::size_t i = 0; i < bpp && i < n; ++i) out[i] = std::uint8_t(cur[i] - (prev[i] >> 1));
-        for (std::size_t i = bpp; i < n; ++i) out[i] = std::uint8_t(cur[i] - ((unsigned(cur[i - bpp]) + prev[i]) >> 1));
-        break;
-    default:
-        for (std::size_t i = 0; i < bpp && i < n; ++i) out[i] = std::uint8_t(cur[i] - prev[i]);
-        for (std::size_t i = bpp; i < n; ++i)
-            out[i] = std::uint8_t(cur[i] - paeth(cur[i - bpp], prev[i], prev[i - bpp]));
-        break;
-    }
+// The minimum-sum measure, as libpng's: a filtered byte counts as its
+// distance from zero taken as a signed byte, s or 256 - s; unfiltered bytes
+// too. The row's lowest sum tends to deflate best.
+inline unsigned magnitude(std::uint8_t v) {
+    const int s = std::int8_t(v);
+    return unsigned(s < 0 ? -s : s);
 }
 
-// The minimum-sum score: type 0 counts each byte as it is, the others count
-// a byte s as its distance from zero, s or 255 - s.
-std::uint64_t score(int type, const std::uint8_t* bytes, std::size_t n) {
-    std::uint64_t sum = 0;
-    if (type == 0) {
-        for (std::size_t i = 0; i < n; ++i) sum += bytes[i];
-    } else {
-        for (std::size_t i = 0; i < n; ++i) sum += bytes[i] < 128 ? bytes[i] : 255 - bytes[i];
+// Writes out[i] = cur[i] - predict(i) for i in [from, n) and adds the
+// magnitudes to `sum`, in stretches that the compiler vectorises; stops
+// early once the sum passes `limit`, as that filter has lost.
+template <class Predict>
+std::uint64_t filterFrom(std::size_t from, std::size_t n, const std::uint8_t* cur, std::uint8_t* out, std::uint64_t sum,
+                         std::uint64_t limit, Predict predict) {
+    for (std::size_t i = from; i < n && sum <= limit;) {
+        const std::size_t end = std::min(n, i + 1024);
+        std::uint32_t stretch = 0;
+        for (; i < end; ++i) {
+            const std::uint8_t v = std::uint8_t(cur[i] - predict(i));
+            out[i] = v;
+            stretch += magnitude(v);
+        }
+        sum += stretch;
     }
     return sum;
+}
+
+// Filter `type` (1 to 4) of row `cur` over row `prev` (all zero for the
+// first row) into `out`; returns its sum, or, once that passes `limit`, some
+// sum above it with `out` unfinished. The first pixel has no left neighbour.
+std::uint64_t filterRow(int type, const std::uint8_t* cur, const std::uint8_t* prev, std::size_t n, std::size_t bpp,
+                        std::uint8_t* out, std::uint64_t limit) {
+    const std::size_t head = std::min(bpp, n);
+    switch (type) {
+    case 1: {
+        std::uint64_t sum = filterFrom(0, head, cur, out, 0, limit, [](std::size_t) { return 0; });
+        return filterFrom(head, n, cur, out, sum, limit, [&](std::size_t i) { return cur[i - bpp]; });
+    }
+    case 2:
+        return filterFrom(0, n, cur, out, 0, limit, [&](std::size_t i) { return prev[i]; });
+    case 3: {
+        std::uint64_t sum = filterFrom(0, head, cur, out, 0, limit, [&](std::size_t i) { return prev[i] >> 1; });
+        return filterFrom(head, n, cur, out, sum, limit,
+                          [&](std::size_t i) { return (unsigned(cur[i - bpp]) + prev[i]) >> 1; });
+    }
+    default: {
+        std::uint64_t sum = filterFrom(0, head, cur, out, 0, limit, [&](std::size_t i) { return prev[i]; });
+        return filterFrom(head, n, cur, out, sum, limit,
+                          [&](std::size_t i) { return paeth(cur[i - bpp], prev[i], prev[i - bpp]); });
+    }
+    }
 }
 
 }  // namespace
@@ -138,12 +155,13 @@ void appendFilteredRows(const RowSource& source, std::uint32_t first, std::uint3
     const std::size_t bpp = filterDistance(layout);
     const bool adaptive = source.adaptiveFilters && layout.colourType != 3 && layout.bitDepth == 8;
 
-    // Previous and current packed rows, then one candidate per filter type.
-    std::vector<std::uint8_t> scratch(n * 7, 0);
+    // Previous and current packed rows, then one candidate per filter type
+    // (type 0's is the current row itself).
+    std::vector<std::uint8_t> scratch(n * 6, 0);
     std::uint8_t* prev = scratch.data();
     std::uint8_t* cur = prev + n;
     std::uint8_t* candidate[5];
-    for (int t = 0; t < 5; ++t) candidate[t] = cur + n * std::size_t(1 + t);
+    for (int t = 1; t < 5; ++t) candidate[t] = cur + n * std::size_t(t);
     if (first > 0) packRow(source, first - 1, prev);
 
     std::size_t at = out.size();
@@ -151,23 +169,23 @@ void appendFilteredRows(const RowSource& source, std::uint32_t first, std::uint3
     for (std::uint32_t y = first; y < first + count; ++y) {
         packRow(source, y, cur);
         std::uint8_t* row = out.data() + at;
-        if (!adaptive) {
-            row[0] = 0;
-            std::memcpy(row + 1, cur, n);
-        } else {
-            int best = 0;
-            std::uint64_t bestScore = 0;
-            for (int t = 0; t < 5; ++t) {
-                applyFilter(t, cur, prev, n, bpp, candidate[t]);
-                std::uint64_t s = score(t, candidate[t], n);
-                if (t == 0 || s < bestScore) {
+        int best = 0;
+        if (adaptive) {
+            // Each filter in turn, as libpng tries them: the lowest sum wins,
+            // the lower type on a tie.
+            candidate[0] = cur;
+            std::uint64_t bestSum = 0;
+            for (std::size_t i = 0; i < n; ++i) bestSum += magnitude(cur[i]);
+            for (int t = 1; t < 5; ++t) {
+                const std::uint64_t sum = filterRow(t, cur, prev, n, bpp, candidate[t], bestSum);
+                if (sum < bestSum) {
                     best = t;
-                    bestScore = s;
+                    bestSum = sum;
                 }
             }
-            row[0] = std::uint8_t(best);
-            std::memcpy(row + 1, candidate[best], n);
         }
+        row[0] = std::uint8_t(best);
+        std::memcpy(row + 1, best == 0 ? cur : candidate[best], n);
         at += n + 1;
         std::swap(prev, cur);
     }

@@ -95,7 +95,7 @@ struct WriteStruct {
     WriteStruct& operator=(const WriteStruct&) = delete;
 };
 
-void encodeToFile(const Image& image, const PngWriteSettings& settings) {
+void encodeToFile(const Image& image, const PngWriteSettings& settings, const RowProgress& progress) {
     if (image.width < 1 || image.height < 1)
         throw PNGError("invalid image size " + std::to_string(image.width) + " x " + std::to_string(image.height));
     const std::uint32_t width = std::uint32_t(image.width), height = std::uint32_t(image.height);
@@ -128,8 +128,10 @@ void encodeToFile(const Image& image, const PngWriteSettings& settings) {
         if (!runEncoder(writer.png, writer.info, job)) throw PNGError(job.message);
     }
     const png::RowSource rows{image.data.data(), width, height, &layout, settings.adaptiveFilters};
-    png::writeImageData(out.stream(), rows, DeflateSettings{settings.level, settings.strategy, settings.tuning},
-                        settings.threads);
+    png::writeImageData(
+        out.stream(), rows,
+        DeflateSettings{settings.level, settings.strategy, settings.tuning, settings.trialBytes, settings.partBytes},
+        settings.threads, progress);
     if (!out.commit()) throw IOError("cannot write: " + image.filePath);
 }
 
@@ -137,9 +139,11 @@ void encodeToFile(const Image& image, const PngWriteSettings& settings) {
 
 PngWriteSettings defaultWriteSettings() { return PngWriteSettings{}; }
 
-void saveWith(const Image& image, const PngWriteSettings& settings) {
+void saveWith(const Image& image, const PngWriteSettings& settings, const RowProgress& progress) {
     try {
-        encodeToFile(image, settings);
+        encodeToFile(image, settings, progress);
+    } catch (const Cancelled&) {
+        throw;  // stopped on request: no failure to report
     } catch (const std::exception& error) {
         writeDiagnostic(error.what());
         throw IOError("Failed to save Image: " + image.filePath);
@@ -148,9 +152,9 @@ void saveWith(const Image& image, const PngWriteSettings& settings) {
 
 void save(const Image& image) { saveWith(image, defaultWriteSettings()); }
 
-void save(Image& image, const std::string& path) {
+void save(Image& image, const std::string& path, const RowProgress& progress) {
     image.filePath = path;
-    save(image);
+    saveWith(image, defaultWriteSettings(), progress);
 }
 
 }  // namespace stegdrop

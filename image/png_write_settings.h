@@ -8,12 +8,14 @@
 namespace stegdrop {
 
 struct PngWriteSettings {
-    int level = 6;     // zlib level, 0 to 9
-    int strategy = 1;  // zlib strategy: 0 default, 1 filtered, 2 Huffman only, 3 RLE
-    // Level 6 with a shorter search and less lazy matching: on photo-like
-    // images within 0.6% of the size level 6's own limits give, in three
-    // quarters of the time (bench/image). None: the level's own limits.
-    std::optional<DeflateTuning> tuning = DeflateTuning{4, 4, 128, 96};
+    int level = 6;                        // zlib level, 0 to 9
+    int strategy = 1;                     // zlib strategy: 0 default, 1 filtered, 2 Huffman only, 3 RLE
+    std::optional<DeflateTuning> tuning;  // none: the level's own search limits
+    // Each part of a block starts with a trial of this many bytes that
+    // chooses between the search and Huffman codes alone (0: the search
+    // everywhere); see Deflater in parallel_deflate.cpp.
+    std::size_t trialBytes = 16 * 1024;
+    std::size_t partBytes = 256 * 1024;
     bool adaptiveFilters = true;  // all five filters per row for 8-bit images;
                                   // palette and low-depth images always use none
     unsigned threads = 0;         // most threads filtering and deflating, 0 for all the
@@ -24,6 +26,6 @@ struct PngWriteSettings {
 PngWriteSettings defaultWriteSettings();
 
 // save with explicit encoder settings.
-void saveWith(const Image& image, const PngWriteSettings& settings);
+void saveWith(const Image& image, const PngWriteSettings& settings, const RowProgress& progress = {});
 
 }  // namespace stegdrop

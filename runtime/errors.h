@@ -45,6 +45,14 @@ public:
     explicit IndexError(const std::string& message) : Error("IndexError", message) {}
 };
 
+// Work was stopped on request: a progress listener threw it to end the work
+// where it stood (the window is being closed). Deliberately no Error, so
+// that no operation turns it into a result line: it passes to whoever asked.
+class Cancelled : public std::exception {
+public:
+    const char* what() const noexcept override { return "cancelled"; }
+};
+
 // The type name of any exception: ours carry one; standard ones are named
 // after their C++ class where we can tell it.
 std::string errorTypeName(const std::exception& error);

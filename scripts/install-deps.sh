@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs every Debian package stegdrop needs to build, test and benchmark.
 # Run as root on Debian 12; `install-deps.sh peers` adds the benchmark's
-# peers. Packages already present are left alone, so a
+# peers, `install-deps.sh corpus` the pictures of the benchmark corpus and
+# the tools that decode them. Packages already present are left alone, so a
 # machine that has them all never touches the network.
 set -euo pipefail
 
@@ -11,6 +12,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libx11-dev libxft-dev libfontconfig-dev fonts-dejavu-core fonts-liberation2
   xvfb x11-utils openbox
+  # The desktop tests' probe reads the pointer's cursor (XFixes).
+  libxfixes-dev
   # The sanitizer build and the fuzz targets: clang with compiler-rt
   # (AddressSanitizer, UndefinedBehaviorSanitizer and libFuzzer).
   clang libclang-rt-dev
@@ -21,6 +24,9 @@ packages=(
 # The peers the benchmark in bench/peers/ measures stegdrop against; only
 # that benchmark asks for them (install-deps.sh peers).
 if [[ ${1:-} == peers ]]; then packages+=(stegosuite stepic time); fi
+# The benchmark corpus (bench/corpus/): GNOME's wallpapers, WebP and SVG,
+# decoded to PNG by dwebp and rsvg-convert.
+if [[ ${1:-} == corpus ]]; then packages+=(gnome-backgrounds webp librsvg2-bin); fi
 
 missing=()
 for package in "${packages[@]}"; do

@@ -1,8 +1,9 @@
 // From a drop of a 24-megapixel PNG and a 1 MiB file on the window's
-// instruction text area to the result line in its status bar, beside the
-// dispatcher called directly and the command-line tool's `hide` of the same
-// files under the same key. The window runs on the headless backend; the
-// drop goes through the same OLE path a desktop's drag would take.
+// instruction text area to the result line in its status bar (the worker
+// does the drop; the window's thread shows its news), beside the dispatcher
+// called directly and the command-line tool's `hide` of the same files under
+// the same key. The window runs on the headless backend; the drop goes
+// through the same OLE path a desktop's drag would take.
 //
 //   build/bench/app/app_drop_bench
 
@@ -15,6 +16,7 @@
 #include "bench/support/photo_like.h"
 #include "cli/command_line.h"
 #include "dispatch/dropped_files.h"
+#include "dispatch/result_line.h"
 #include "engine/app_key.h"
 #include "image/image.h"
 #include "platform/headless/driver.h"
@@ -69,6 +71,7 @@ void BM_DropOnWindow(benchmark::State& state) {
         f.window.statusBar->setText("", 0);
         driver::dragEnter(platform::DragData{{f.secret, f.carrier}, ""}, at);
         driver::drop(at);
+        driver::pumpUntil([&] { return f.window.drops->unfinished() == 0; }, std::chrono::minutes(10));
         if (f.window.statusBar->getText(0).rfind(" Result: ", 0) != 0)
             state.SkipWithError(("drop gave: " + f.window.statusBar->getText(0)).c_str());
     }
@@ -78,12 +81,15 @@ void BM_DropOnWindow(benchmark::State& state) {
 // costs beyond this is the window's own share.
 void BM_DispatchOnly(benchmark::State& state) {
     Fixture& f = fixture();
+    std::string line;
     for (auto _ : state) {
-        f.window.statusBar->setText("", 0);
+        line.clear();
+        setResultLineSink([&line](const std::string& made) { line = made; });
         handleDroppedFiles({f.secret, f.carrier}, appKey());
-        if (f.window.statusBar->getText(0).rfind(" Result: ", 0) != 0)
-            state.SkipWithError(("dispatch gave: " + f.window.statusBar->getText(0)).c_str());
+        if (line.rfind(" Result: ", 0) != 0) state.SkipWithError(("dispatch gave: " + line).c_str());
     }
+    // The window's worker takes the lines again.
+    setResultLineSink([drops = f.window.drops.get()](const std::string& made) { drops->resultLine(made); });
 }
 
 void BM_CommandLineHide(benchmark::State& state) {

@@ -1,7 +1,8 @@
 // Bare libpng (its simplified API, default settings) as whole commands, the
 // yardstick for timing stegdrop's commands as whole processes beside it:
 //
-//   bare_png photo OUT.png          writes the 24-megapixel photo-like carrier
+//   bare_png photo OUT.png [W H]    writes the 24-megapixel photo-like carrier,
+//                                   or one of W x H pixels
 //   bare_png decode IN.png          decodes to 8-bit RGBA
 //   bare_png transcode IN.png OUT.png   decodes to RGBA and encodes again
 //
@@ -12,6 +13,7 @@
 #include "bench/support/photo_like.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -33,10 +35,10 @@ bool writeRgba(const char* path, std::uint32_t width, std::uint32_t height, cons
     return png_image_write_to_file(&image, path, 0, pixels, 0, nullptr) || fail(image);
 }
 
-// The carrier of the engine benchmarks.
-bool photo(const char* path) {
-    const std::vector<std::uint8_t> pixels = bench::photoLikePixels();
-    return writeRgba(path, bench::kPhotoWidth, bench::kPhotoHeight, pixels.data());
+// The carrier of the engine benchmarks, or one of another size.
+bool photo(const char* path, int width = bench::kPhotoWidth, int height = bench::kPhotoHeight) {
+    const std::vector<std::uint8_t> pixels = bench::photoLikePixels(width, height);
+    return writeRgba(path, width, height, pixels.data());
 }
 
 bool decode(const char* path, std::unique_ptr<png_byte[]>& pixels, png_image& image) {
@@ -55,9 +57,10 @@ int main(int argc, char** argv) {
     std::unique_ptr<png_byte[]> pixels;
     png_image image{};
     if (command == "photo" && argc == 3) return photo(argv[2]) ? 0 : 1;
+    if (command == "photo" && argc == 5) return photo(argv[2], std::atoi(argv[3]), std::atoi(argv[4])) ? 0 : 1;
     if (command == "decode" && argc == 3) return decode(argv[2], pixels, image) ? 0 : 1;
     if (command == "transcode" && argc == 4)
         return decode(argv[2], pixels, image) && writeRgba(argv[3], image.width, image.height, pixels.get()) ? 0 : 1;
-    std::fprintf(stderr, "usage: bare_png photo OUT | decode IN | transcode IN OUT\n");
+    std::fprintf(stderr, "usage: bare_png photo OUT [WIDTH HEIGHT] | decode IN | transcode IN OUT\n");
     return 2;
 }

@@ -210,8 +210,9 @@ void SaveThreads(benchmark::State& state) {
     state.counters["threads"] = settings.threads != 0 ? settings.threads : stegdrop::availableThreads();
 }
 
-// save with zlib's own limits for a level and strategy, adaptive filters on
-// or off; save itself uses level 6 with its own tuning (SaveThreads).
+// save with zlib's own limits for a level and strategy everywhere (no
+// trials of Huffman codes alone), adaptive filters on or off; save itself
+// uses level 6 with its trials (SaveThreads).
 void SaveWithSettings(benchmark::State& state) {
     int kind = int(state.range(0));
     Image image = sample(kind);
@@ -221,6 +222,7 @@ void SaveWithSettings(benchmark::State& state) {
     settings.strategy = int(state.range(2));
     settings.adaptiveFilters = state.range(3) != 0;
     settings.tuning = std::nullopt;
+    settings.trialBytes = 0;
     bench::PeakMemory peak;
     for (auto _ : state) stegdrop::saveWith(image, settings);
     report(state, peak, image.filePath);

@@ -19,7 +19,8 @@
 // a back buffer of the top-level window and shows the buffer when the message
 // loop next waits.
 //
-// Everything runs on the GUI thread; a backend is never called concurrently.
+// Everything runs on the GUI thread, and a backend is never called
+// concurrently, except wake(): PostMessageW calls it from any thread.
 
 #include <memory>
 #include <string_view>
@@ -72,7 +73,8 @@ public:
     // have passed. Returns false when no input will ever come (a headless run
     // whose script is used up).
     virtual bool waitForInput(DWORD timeout) = 0;
-    // A message was posted: a waiting backend returns from waitForInput.
+    // A message was posted, perhaps by another thread: a waiting backend
+    // returns from waitForInput. Safe to call from any thread.
     virtual void wake() {}
 
     // Top-level windows, for backends that map them to desktop windows.

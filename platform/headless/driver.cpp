@@ -1,5 +1,6 @@
 #include "platform/headless/driver.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "platform/display/input.h"
@@ -44,6 +45,20 @@ int pump() {
 }
 
 void schedule(std::function<void()> step) { backend().schedule(std::move(step)); }
+
+bool pumpUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        pump();
+        if (done()) return true;
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) return false;
+        // A post of another thread wakes the wait; the condition may also
+        // change without one (a file appears), so look again now and then.
+        backend().waitForWake(std::min(left, std::chrono::milliseconds(50)));
+    }
+}
 
 void advanceTime(DWORD milliseconds) { backend().advanceClock(milliseconds); }
 

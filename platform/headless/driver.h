@@ -10,6 +10,7 @@
 // Each input moves the virtual clock by 10 ms; two presses of a button
 // within 500 ms at the same place make a double click, as on Windows.
 
+#include <chrono>
 #include <functional>
 #include <initializer_list>
 #include <string>
@@ -33,6 +34,11 @@ int pump();
 
 // Runs `step` when a message loop next waits with nothing to do.
 void schedule(std::function<void()> step);
+
+// Handles messages as pump() does until `done` holds, waiting in real time
+// for the messages another thread posts (a worker's news). False when
+// `timeout` passes first.
+bool pumpUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = std::chrono::seconds(30));
 
 void advanceTime(DWORD milliseconds);
 

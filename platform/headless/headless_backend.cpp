@@ -48,10 +48,26 @@ bool HeadlessBackend::waitForInput(DWORD) {
         answerMessageBox(std::exchange(mWaitingBox, nullptr));
         return true;
     }
-    if (mScript.empty()) return false;
+    if (waitForWake(std::chrono::milliseconds(0))) return true;
+    if (mScript.empty()) return waitForWake(mPatience);
     std::function<void()> step = std::move(mScript.front());
     mScript.pop_front();
     step();
+    return true;
+}
+
+void HeadlessBackend::wake() {
+    {
+        std::lock_guard lock(mWakeMutex);
+        mWoken = true;
+    }
+    mWakeCondition.notify_all();
+}
+
+bool HeadlessBackend::waitForWake(std::chrono::milliseconds timeout) {
+    std::unique_lock lock(mWakeMutex);
+    if (!mWakeCondition.wait_for(lock, timeout, [this] { return mWoken; })) return false;
+    mWoken = false;
     return true;
 }
 
@@ -77,7 +93,8 @@ void HeadlessBackend::drawPixels(HWND window, POINT at, int width, int height, c
 
 void HeadlessBackend::messageBoxShown(HWND box, HWND owner, std::u16string_view text, std::u16string_view caption,
                                       UINT type) {
-    mMessageBoxes.push_back(MessageBoxRecord{owner, std::u16string(text), std::u16string(caption), type, box});
+    mMessageBoxes.push_back(
+        MessageBoxRecord{owner, std::u16string(text), std::u16string(caption), type, box, std::this_thread::get_id()});
     std::cerr << stegdrop::utf16ToUtf8(caption) << ": " << stegdrop::utf16ToUtf8(text) << '\n';
     mWaitingBox = box;
 }
@@ -108,6 +125,9 @@ void HeadlessBackend::reset() {
     mOpenTargetAnswer = true;
     mClipboardText.clear();
     mSelectedText.clear();
+    mPatience = kDefaultPatience;
+    std::lock_guard lock(mWakeMutex);
+    mWoken = false;
 }
 
 }  // namespace platform::headless

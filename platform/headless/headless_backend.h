@@ -17,13 +17,20 @@
 //
 // When the message loop waits and no input is queued, the backend answers a
 // message box that is up (as a user would: Return for its default button, or
-// the button whose id was set), else runs the next step of its script (steps
-// the test driver scheduled); with none left it reports that no input will
-// come, and GetMessageW fails loudly instead of waiting forever.
+// the button whose id was set), else returns at once when another thread
+// posted a message meanwhile, else runs the next step of its script (steps
+// the test driver scheduled). With none left, only another thread can still
+// post: it waits for that, in real time, for up to half a minute (its
+// patience), then reports that no input will come, and GetMessageW fails loudly instead of
+// waiting forever.
 
+#include <chrono>
+#include <condition_variable>
 #include <deque>
 #include <functional>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/display/backend.h"
@@ -51,10 +58,12 @@ struct MessageBoxRecord {
     std::u16string caption;
     UINT type;
     HWND box;
+    std::thread::id thread;  // the one that showed it
 };
 
 class HeadlessBackend : public DisplayBackend {
 public:
+    static constexpr std::chrono::milliseconds kDefaultPatience{30000};
     static constexpr SIZE kScreenSize{1920, 1080};
     static constexpr int kDpi = 96;
 
@@ -65,6 +74,8 @@ public:
     TextExtent measureLine(const LOGFONTW& font, std::u16string_view line) const override;
     DWORD tickCount() const override { return mClock; }
     bool waitForInput(DWORD timeout) override;
+    // Called by PostMessageW on any thread.
+    void wake() override;
 
     void fillRect(HWND window, const RECT& rect, COLORREF color) override;
     void drawText(HWND window, const RECT& box, std::u16string_view line, const LOGFONTW& font, COLORREF textColor,
@@ -83,6 +94,12 @@ public:
     void advanceClock(DWORD milliseconds) { mClock += milliseconds; }
     void schedule(std::function<void()> step) { mScript.push_back(std::move(step)); }
     std::size_t pendingSteps() const { return mScript.size(); }
+    // Waits in real time for a message that another thread posts (or one
+    // posted since the last wait); true when one came within `timeout`.
+    bool waitForWake(std::chrono::milliseconds timeout);
+    // How long a loop with nothing scripted waits for such a message before
+    // it gives up (half a minute unless set).
+    void setPatience(std::chrono::milliseconds patience) { mPatience = patience; }
     const std::vector<DrawRecord>& drawings() const { return mDrawings; }
     void clearDrawings() { mDrawings.clear(); }
     const std::vector<MessageBoxRecord>& messageBoxes() const { return mMessageBoxes; }
@@ -114,6 +131,10 @@ private:
     bool mOpenTargetAnswer = true;
     std::u16string mClipboardText;
     std::u16string mSelectedText;
+    std::mutex mWakeMutex;
+    std::condition_variable mWakeCondition;
+    bool mWoken = false;  // a message was posted since the last wait
+    std::chrono::milliseconds mPatience = kDefaultPatience;
 };
 
 }  // namespace platform::headless

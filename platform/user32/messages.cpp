@@ -5,11 +5,19 @@
 // Order in which GetMessageW/PeekMessageW take messages, as on Windows:
 // posted messages, then WM_QUIT, then input, then WM_PAINT; only when all are
 // empty does GetMessageW wait on the display backend.
+//
+// One thread, the GUI thread, owns the queue and every window; only
+// PostMessageW and PostThreadMessageW may be called from other threads, as
+// on Windows. Their messages wait in a locked inbox that the GUI thread
+// empties into its queue each time it takes a message, and the backend is
+// woken so that a GetMessageW waiting for input returns to take them.
 
 #include <algorithm>
 #include <cstring>
 #include <deque>
+#include <mutex>
 #include <string>
+#include <thread>
 
 #include "platform/display/backend.h"
 #include "platform/display/input.h"
@@ -61,9 +69,39 @@ struct MessageQueue {
     POINT lastClickPoint{};
 };
 
-MessageQueue& queue() {
-    static MessageQueue instance;
+// Messages posted by other threads, not yet in the GUI thread's queue.
+struct Inbox {
+    std::mutex mutex;
+    std::thread::id guiThread = std::this_thread::get_id();
+    std::deque<MSG> messages;  // hwnd, message and parameters only
+};
+
+Inbox& inbox() {
+    static Inbox instance;
     return instance;
+}
+
+bool onGuiThread() {
+    Inbox& in = inbox();
+    std::lock_guard lock(in.mutex);
+    return in.guiThread == std::this_thread::get_id();
+}
+
+MessageQueue& queue() {
+    // The thread that first uses the queue owns it: its inbox is made then.
+    static MessageQueue instance = (inbox(), MessageQueue{});
+    return instance;
+}
+
+// Called from any thread: the GUI thread's queue takes the message the next
+// time it is read.
+void postFromOtherThread(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    {
+        Inbox& in = inbox();
+        std::lock_guard lock(in.mutex);
+        in.messages.push_back(MSG{window, message, wParam, lParam, 0, POINT{}});
+    }
+    displayBackend().wake();
 }
 
 constexpr DWORD kDoubleClickTime = 500;
@@ -84,6 +122,22 @@ MSG makeMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     msg.time = now();
     msg.pt = queue().cursor;
     return msg;
+}
+
+// Moves what other threads posted into the queue, stamped now. A message
+// for a window that is gone by then is dropped, as its own queued messages
+// went with it.
+void takeInbox() {
+    std::deque<MSG> arrived;
+    {
+        Inbox& in = inbox();
+        std::lock_guard lock(in.mutex);
+        if (in.messages.empty()) return;
+        arrived.swap(in.messages);
+    }
+    for (const MSG& msg : arrived)
+        if (!msg.hwnd || findWindow(msg.hwnd))
+            queue().posted.push_back(makeMessage(msg.hwnd, msg.message, msg.wParam, msg.lParam));
 }
 
 bool keyDown(int virtualKey) { return (queue().keys[virtualKey & 0xFF] & 0x80) != 0; }
@@ -268,6 +322,7 @@ void convertKey(const RawInput& in) {
 // One step of taking a message; false when nothing is there.
 bool takeMessage(MSG* out, HWND window, UINT first, UINT last, bool remove) {
     MessageQueue& q = queue();
+    takeInbox();
     for (;;) {
         for (auto it = q.posted.begin(); it != q.posted.end(); ++it) {
             if (!matchesFilter(*it, window, first, last)) continue;
@@ -349,6 +404,13 @@ void windowsChangedUnderPointer() {
 }
 
 void resetMessageQueue() {
+    {
+        // The thread that starts afresh owns the queue from now on.
+        Inbox& in = inbox();
+        std::lock_guard lock(in.mutex);
+        in.messages.clear();
+        in.guiThread = std::this_thread::get_id();
+    }
     MessageQueue& q = queue();
     q.posted.clear();
     q.input.clear();
@@ -479,7 +541,14 @@ LRESULT WINAPI SendMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     return w->procedure(window, message, wParam, lParam);
 }
 
+// From another thread the window table cannot be read: the message is
+// taken, and dropped later if its window is gone by the time the queue
+// takes it (handles are never reused).
 BOOL WINAPI PostMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (!onGuiThread()) {
+        postFromOtherThread(window, message, wParam, lParam);
+        return TRUE;
+    }
     if (window && !findWindow(window)) return FALSE;
     queue().posted.push_back(makeMessage(window, message, wParam, lParam));
     displayBackend().wake();
@@ -488,6 +557,10 @@ BOOL WINAPI PostMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam
 
 BOOL WINAPI PostThreadMessageW(DWORD, UINT message, WPARAM wParam, LPARAM lParam) {
     // One GUI thread: every thread message goes to its queue.
+    if (!onGuiThread()) {
+        postFromOtherThread(nullptr, message, wParam, lParam);
+        return TRUE;
+    }
     queue().posted.push_back(makeMessage(nullptr, message, wParam, lParam));
     displayBackend().wake();
     return TRUE;

@@ -46,6 +46,7 @@ TEST(ProgramCopy, DropsThePathsItIsGiven) {
                                                          const POINT at = driver::centerOf(screen.text->handle());
                                                          driver::dragEnter(platform::DragData{paths, ""}, at);
                                                          driver::drop(at);
+                                                         EXPECT_TRUE(screen.waitForDrops());
                                                      }
                                                      status = screen.statusLine();
                                                  }});

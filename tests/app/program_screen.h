@@ -31,6 +31,17 @@ struct ProgramScreen {
     toolkit::wStatusBar* statusBar = nullptr;
 
     std::string statusLine() const { return statusBar->getText(0); }
+
+    // True while the program works on drops: the frame shows the busy cursor.
+    bool busy() const {
+        return frame->mCursor != nullptr && frame->mCursor->handle() == LoadCursorW(nullptr, IDC_APPSTARTING);
+    }
+
+    // Handles messages, the worker's news among them, until every drop
+    // handed over is done and its lines shown; false after half a minute.
+    bool waitForDrops() const {
+        return platform::headless::pumpUntil([this] { return !busy(); });
+    }
 };
 
 inline ProgramScreen findProgramScreen() {

@@ -6,6 +6,7 @@
 // under a key that is not the default one.
 
 #include <filesystem>
+#include <atomic>
 #include <map>
 #include <ostream>
 
@@ -60,11 +61,15 @@ protected:
         secret = dir.write("secret.txt", secretBytes);
     }
 
+    // Drops the files on a window of the program and waits until the
+    // program has worked on them.
     static DWORD dropOn(HWND window, const std::vector<std::string>& files, DWORD* enterEffect = nullptr) {
         const POINT at = driver::centerOf(window);
         const DWORD entered = driver::dragEnter(platform::DragData{files, ""}, at);
         if (enterEffect) *enterEffect = entered;
-        return driver::drop(at);
+        const DWORD effect = driver::drop(at);
+        EXPECT_TRUE(testing::findProgramScreen().waitForDrops());
+        return effect;
     }
 
     testing::TempDir dir;
@@ -235,18 +240,18 @@ TEST_F(Program, StartedWithPathsItHandlesThemAsOneDropOnceTheWindowIsShown) {
             for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
                 if (entry.path().filename().string().starts_with("out-")) std::filesystem::remove(entry.path());
             const std::size_t boxesBefore = driver::backend().messageBoxes().size();
-            int reports = 0;
-            bool shownAtEveryReport = true;
+            // The clock is read by the worker, when a line is made.
+            std::atomic<int> reports = 0;
             setClockSource([&] {
                 ++reports;
-                const ProgramScreen screen = testing::findProgramScreen();
-                shownAtEveryReport =
-                    shownAtEveryReport && screen.frame != nullptr && IsWindowVisible(screen.frame->handle());
                 return TimeOfDay{9, 5, 7};
             });
             Outcome outcome;
             EXPECT_EQ(run({[&](ProgramScreen& screen) {
+                               // The window is on the screen before anything is handled.
+                               EXPECT_TRUE(IsWindowVisible(screen.frame->handle()));
                                if (!openWith) dropOn(screen.text->handle(), c.paths);
+                               EXPECT_TRUE(screen.waitForDrops());
                            },
                            // A second wait of the loop: nothing more happens.
                            [&](ProgramScreen& screen) { outcome.statusLine = screen.statusLine(); }},
@@ -256,7 +261,6 @@ TEST_F(Program, StartedWithPathsItHandlesThemAsOneDropOnceTheWindowIsShown) {
                 outcome.files[entry.path().filename().string()] = readFile(entry.path().string());
             const auto& boxes = driver::backend().messageBoxes();
             for (std::size_t i = boxesBefore; i < boxes.size(); ++i) outcome.errorBoxes.push_back(boxes[i].text);
-            EXPECT_TRUE(shownAtEveryReport);
             EXPECT_LE(reports, 1) << "one drop, one result line";
             return outcome;
         };
@@ -311,25 +315,29 @@ TEST(ProtectedTextsApplied, ReplaceWhatTheWindowWasBuiltWithAndKeepTheLinksSizes
 
 // An image whose hidden data the program never writes (a plain payload
 // without a file name separator): revealing it fails in a way no operation
-// reports, the toolkit shows its error box, and the window goes on.
+// reports; the error comes back from the worker to the window's thread,
+// where the toolkit shows its error box, owned by the frame, and the window
+// goes on with the line it showed before.
 TEST_F(Program, ErrorEscapingTheDropShowsTheErrorBoxAndTheWindowGoesOn) {
     Image image = testing::noiseImage(32, 32);
     embedPayload(image, std::string(kPlainMarker) + "no separator" + std::string(kEndMarker));
     const std::string odd = testing::savePng(std::move(image), dir / "odd.png");
     const std::string other = dir.write("other.txt", "x");
-    HWND textArea = nullptr;
-    EXPECT_EQ(run({[&](ProgramScreen& screen) {
-                  textArea = screen.text->handle();
-                  dropOn(screen.text->handle(), {odd});
-                  EXPECT_EQ(screen.statusLine(), "");
-                  dropOn(screen.text->handle(), {odd, other, other});
-                  EXPECT_EQ(screen.statusLine(),
-                            " Too many files, 2 files for encoding, 1 file for decoding - 09:05:07");
-              }}),
-              0);
+    HWND frame = nullptr;
+    EXPECT_EQ(
+        run({[&](ProgramScreen& screen) {
+            frame = screen.frame->handle();
+            dropOn(screen.text->handle(), {odd});
+            EXPECT_EQ(screen.statusLine(), "");
+            dropOn(screen.text->handle(), {odd, other, other});
+            EXPECT_EQ(screen.statusLine(), " Too many files, 2 files for encoding, 1 file for decoding - 09:05:07");
+            dropOn(screen.text->handle(), {odd});
+            EXPECT_EQ(screen.statusLine(), " Too many files, 2 files for encoding, 1 file for decoding - 09:05:07");
+        }}),
+        0);
     const auto& boxes = driver::backend().messageBoxes();
-    ASSERT_EQ(boxes.size(), messageBoxesBefore + 1);
-    EXPECT_EQ(boxes.back().owner, textArea);
+    ASSERT_EQ(boxes.size(), messageBoxesBefore + 2);
+    EXPECT_EQ(boxes.back().owner, frame);
     EXPECT_EQ(boxes.back().caption, u"Error: unhandled exception");
     EXPECT_EQ(boxes.back().text, u"hidden data has no file name separator [ValueError]");
     EXPECT_EQ(boxes.back().type, static_cast<UINT>(MB_ICONERROR));

@@ -57,6 +57,43 @@ TEST_F(CommandLine, HideAndRevealPrintTheResultAndExitZero) {
     EXPECT_EQ(readFile(dir / "out-s.txt"), "hidden");
 }
 
+// --progress draws a bar on standard error when it is a terminal, over one
+// line that it clears before the result; elsewhere it draws nothing. The
+// results are the same either way.
+TEST_F(CommandLine, ProgressDrawsABarOnATerminalOnly) {
+    const std::string image = carrier("c.png");
+    const std::string secret = dir.write("s.txt", "hidden");
+    const std::string cleared = "\r" + std::string(79, ' ') + "\r";
+    struct Case {
+        std::vector<std::string> args;
+        std::string out;
+        std::string task;
+    };
+    const Case cases[] = {
+        {{"hide", "--progress", image, secret}, "Result: out-c.png\n", "Hiding s.txt in c.png"},
+        {{"check", "--progress", dir / "out-c.png"}, "payload\n", "Checking out-c.png"},
+        {{"reveal", "--progress", dir / "out-c.png"}, "Result: out-s.txt\n", "Revealing out-c.png"},
+        {{"drop", "--progress", dir / "out-c.png"}, " Result: out-s.txt - ", "Revealing out-c.png"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[0]);
+        std::ostringstream out, err;
+        EXPECT_EQ(runCommandLine(c.args, out, err, true), 0);
+        EXPECT_EQ(out.str().substr(0, c.out.size()), c.out);
+        const std::string bar = err.str();
+        EXPECT_EQ(bar.rfind("\r[", 0), 0u) << bar;
+        EXPECT_NE(bar.find("% " + c.task), std::string::npos) << bar;
+        ASSERT_GE(bar.size(), cleared.size());
+        EXPECT_EQ(bar.substr(bar.size() - cleared.size()), cleared) << "cleared at the end";
+        EXPECT_EQ(bar.find('\n'), std::string::npos) << "one line, drawn over";
+
+        std::ostringstream plainOut, plainErr;
+        EXPECT_EQ(runCommandLine(c.args, plainOut, plainErr, false), 0);
+        EXPECT_EQ(plainOut.str().substr(0, c.out.size()), c.out);
+        EXPECT_EQ(plainErr.str(), "") << "not a terminal: no bar";
+    }
+}
+
 TEST_F(CommandLine, HideKeepsTheRolesItIsGiven) {
     // No swap by size: the text file is the carrier and cannot be loaded.
     std::string image = carrier("c.png");

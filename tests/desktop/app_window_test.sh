@@ -55,7 +55,8 @@ status_area=(0 $((height - 20)) "$width" 20)
 # Hide: the image and the secret dropped together.
 "$probe" drag $((x + width / 2)) $((y + 100)) "$work/files/photo.png" "$work/files/Grüße.txt" >"$work/hide.out" ||
   fail "the hide drop was refused: $(cat "$work/hide.out")"
-[[ -s "$work/files/out-photo.png" ]] || fail "no stego image: $(ls "$work/files")"
+# The drop is worked on after the drag has ended: wait for its file.
+wait_until test -s "$work/files/out-photo.png" || fail "no stego image: $(ls "$work/files")"
 wait_until ink_above 20 "${status_area[@]}" || fail "no result line in the status bar"
 "$probe" shot "$window" "$work/window.png" || fail "no screenshot"
 [[ -z ${STEGDROP_SCREENSHOT:-} ]] || cp "$work/window.png" "$STEGDROP_SCREENSHOT"
@@ -65,7 +66,8 @@ mkdir "$work/reveal"
 mv "$work/files/out-photo.png" "$work/reveal/"
 "$probe" drag $((x + width / 2)) $((y + 100)) "$work/reveal/out-photo.png" >"$work/reveal.out" ||
   fail "the reveal drop was refused: $(cat "$work/reveal.out")"
-cmp "$work/files/Grüße.txt" "$work/reveal/out-Grüße.txt" || fail "the revealed file differs: $(ls "$work/reveal")"
+wait_until cmp -s "$work/files/Grüße.txt" "$work/reveal/out-Grüße.txt" ||
+  fail "the revealed file differs: $(ls "$work/reveal")"
 
 # The label of the links row takes no drop.
 set +e

@@ -21,20 +21,6 @@ source "$(dirname "$0")/xvfb.sh"
 # The deciphered title carries the build's version, which the tool tells.
 title="stegdrop - hide a file in a PNG image (Ver $("$tool" --version | cut -d" " -f2))"
 
-# A carrier of noise, SIDE x SIDE pixels: make_carrier PATH SIDE
-make_carrier() {
-  python3 - "$1" "$2" <<'PY'
-import os, struct, sys, zlib
-path, side = sys.argv[1], int(sys.argv[2])
-rows = b"".join(b"\0" + os.urandom(side * 3) for _ in range(side))
-def chunk(t, d):
-    return struct.pack(">I", len(d)) + t + d + struct.pack(">I", zlib.crc32(t + d))
-png = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", side, side, 8, 2, 0, 0, 0))
-png += chunk(b"IDAT", zlib.compress(rows, 1)) + chunk(b"IEND", b"")
-open(path, "wb").write(png)
-PY
-}
-
 # Starts a program and finds its window: run_window NAME PROGRAM [ENV...]
 # A background job of a script starts with SIGINT ignored; the program gets
 # the signals' default actions back, as when started from a desktop.
@@ -75,8 +61,9 @@ for kind in copy hard symbolic; do
   printf 'enciphered, says the %s\n' "$kind" >"$folder/s.txt"
   run_window "$kind" "$work/$kind/Hunter2"
   drop "$folder/c.png" "$folder/s.txt" || fail "$kind: the drop was refused"
+  # The drop is worked on after the drag has ended: closing stops it.
+  wait_until test -f "$folder/out-c.png" || fail "$kind: no stego image"
   close_window "$kind"
-  [[ -f "$folder/out-c.png" ]] || fail "$kind: no stego image"
   mv "$folder/s.txt" "$folder/s.orig"
   [[ $("$tool" reveal "$folder/out-c.png") == "Did you forget your key?" ]] ||
     fail "$kind: hidden under the default key, not under Hunter2"
@@ -96,9 +83,10 @@ printf 'bytes of a Latin-1 name\n' >"$work/$latin1/in $latin1/$secret_name"
 run_window latin1 "$work/$latin1/Webbzes_Fjnrwtleqgrlb"
 drop "$work/$latin1/in $latin1/photo.png" "$work/$latin1/in $latin1/$secret_name" || fail "latin1: hide refused"
 mkdir "$work/$latin1/back"
-mv "$work/$latin1/in $latin1/out-photo.png" "$work/$latin1/back/" || fail "latin1: no stego image"
+wait_until test -f "$work/$latin1/in $latin1/out-photo.png" || fail "latin1: no stego image"
+mv "$work/$latin1/in $latin1/out-photo.png" "$work/$latin1/back/"
 drop "$work/$latin1/back/out-photo.png" || fail "latin1: reveal refused"
-cmp -s "$work/$latin1/in $latin1/$secret_name" "$work/$latin1/back/out-$secret_name" ||
+wait_until cmp -s "$work/$latin1/in $latin1/$secret_name" "$work/$latin1/back/out-$secret_name" ||
   fail "latin1: the revealed file is not out- + the name's own bytes: $(ls "$work/$latin1/back" | od -c | head -3)"
 passed=$((passed + 1))
 

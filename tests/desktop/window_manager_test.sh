@@ -37,7 +37,7 @@ open(sys.argv[1], "wb").write(png)
 PY
 "$probe" drag $((x + width / 2)) $((y + 100)) "$work/files/pic.png" "$work/files/small.txt" >"$work/drag.out" ||
   fail "the drop through the frame was refused: $(cat "$work/drag.out")"
-[[ -s "$work/files/out-pic.png" ]] || fail "no stego image: $(ls "$work/files")"
+wait_until test -s "$work/files/out-pic.png" || fail "no stego image: $(ls "$work/files")"
 
 # Maximised by the manager: the text area and the status bar follow.
 "$probe" maximize "$window"

@@ -19,6 +19,16 @@
 //   x11_probe click TITLE X Y        moves the pointer to a client point and clicks there
 //   x11_probe move TITLE X Y         moves the pointer to a client point
 //   x11_probe maximize TITLE         asks the window manager to maximise the window
+//   x11_probe answers TITLE X Y UNTIL [FILE...]
+//                                    until the file UNTIL exists (two minutes at most),
+//                                    measures how soon the window answers: XDND positions
+//                                    over client point X,Y of a drag (of the FILEs, dropped
+//                                    at the end; none: left) and the repainting of an area
+//                                    of it that another window covered
+//   x11_probe pointer TITLE X Y [OUT.png]
+//                                    moves the pointer to a client point and prints the
+//                                    cursor shown there (size and a hash of its pixels);
+//                                    with OUT.png, a screenshot with the cursor drawn in
 //   x11_probe keys TITLE KEY...      presses keys in the window: a letter, "Down", "Next"...,
 //                                    with "ctrl+" before it for Ctrl held ("ctrl+c")
 //   x11_probe wheel TITLE X Y N      turns the wheel N notches at a client point (down when
@@ -35,6 +45,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/Xfixes.h>
 #include <png.h>
 #include <poll.h>
 
@@ -45,6 +56,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -238,6 +250,20 @@ bool waitForMessage(Atom wanted, const std::string& uris, XClientMessageEvent& o
     return false;
 }
 
+// Drops where the drag is and waits for the target's XdndFinished: the exit
+// status of drag.
+int dropAndWait(Window target, Window source, const std::string& uris) {
+    sendMessage(target, source, atom("XdndDrop"), 0, CurrentTime, 0, 0);
+    XClientMessageEvent finished;
+    if (!waitForMessage(atom("XdndFinished"), uris, finished, 60)) {
+        std::printf("no finish\n");
+        return 1;
+    }
+    const bool done = finished.data.l[1] & 1;
+    std::printf("finished accepted=%d\n", done ? 1 : 0);
+    return done ? 0 : 2;
+}
+
 int drag(int x, int y, const std::string& uris) {
     Window source = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
     const Atom selection = atom("XdndSelection");
@@ -264,15 +290,116 @@ int drag(int x, int y, const std::string& uris) {
         sendMessage(target, source, atom("XdndLeave"), 0, 0, 0, 0);
         return 2;
     }
-    sendMessage(target, source, atom("XdndDrop"), 0, CurrentTime, 0, 0);
-    XClientMessageEvent finished;
-    if (!waitForMessage(atom("XdndFinished"), uris, finished, 60)) {
-        std::printf("no finish\n");
-        return 1;
+    return dropAndWait(target, source, uris);
+}
+
+// ---- Answers -------------------------------------------------------------------------------
+
+double millisecondsSince(Clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// "NAME n=N median=MS max=MS" of the samples.
+void printSamples(const char* name, std::vector<double> samples) {
+    std::sort(samples.begin(), samples.end());
+    if (samples.empty()) {
+        std::printf("%s n=0\n", name);
+        return;
     }
-    const bool done = finished.data.l[1] & 1;
-    std::printf("finished accepted=%d\n", done ? 1 : 0);
-    return done ? 0 : 2;
+    std::printf("%s n=%zu median=%.1f max=%.1f\n", name, samples.size(), samples[samples.size() / 2], samples.back());
+}
+
+// The colour a covering window leaves behind until the window under it
+// repaints: no window of the program paints it.
+constexpr unsigned long kCover = 0xFF00FF;
+
+// What the screen shows at a root point, whichever window it belongs to.
+unsigned long screenPixel(int x, int y) {
+    XImage* image = XGetImage(display, DefaultRootWindow(display), x, y, 1, 1, AllPlanes, ZPixmap);
+    if (!image) return 0;
+    const unsigned long rgb = rgbAt(image, 0, 0);
+    XDestroyImage(image);
+    return rgb;
+}
+
+// Covers a square of the window at client point x,y with a window of our
+// own, uncovers it, and times how soon the window has painted it again;
+// negative when it did not within ten seconds.
+double timeRepaint(Window window, int x, int y) {
+    const Geometry g = geometryOf(window);
+    XSetWindowAttributes attributes{};
+    attributes.override_redirect = True;
+    attributes.background_pixel = kCover;
+    const Window cover =
+        XCreateWindow(display, DefaultRootWindow(display), g.x + x - 20, g.y + y - 20, 40, 40, 0, CopyFromParent,
+                      InputOutput, CopyFromParent, CWOverrideRedirect | CWBackPixel, &attributes);
+    XMapRaised(display, cover);
+    XSync(display, False);
+    // Mapped and painted by the server.
+    const auto shown = Clock::now() + std::chrono::seconds(10);
+    while (screenPixel(g.x + x, g.y + y) != kCover && Clock::now() < shown) poll(nullptr, 0, 1);
+    XDestroyWindow(display, cover);
+    XSync(display, False);
+    const auto start = Clock::now();
+    while (screenPixel(g.x + x, g.y + y) == kCover) {
+        if (millisecondsSince(start) > 10000) return -1;
+        poll(nullptr, 0, 1);
+    }
+    return millisecondsSince(start);
+}
+
+bool exists(const std::string& path) {
+    struct stat entry;
+    return stat(path.c_str(), &entry) == 0;
+}
+
+int answers(const std::string& title, int x, int y, const std::string& until, const std::string& uris) {
+    const Window window = waitForWindow(title);
+    const Geometry g = geometryOf(window);
+    const int rootX = g.x + x, rootY = g.y + y;
+    Window source = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
+    XSetSelectionOwner(display, atom("XdndSelection"), source, CurrentTime);
+    long version = 0;
+    Window target = dropTargetAt(rootX, rootY, version);
+    if (!target) {
+        std::printf("no drop target\n");
+        return 2;
+    }
+    sendMessage(target, source, atom("XdndEnter"), std::min(version, 5L) << 24,
+                static_cast<long>(atom("text/uri-list")), 0, 0);
+    std::vector<double> positions, repaints;
+    bool accepted = true;
+    const auto end = Clock::now() + std::chrono::minutes(2);
+    for (int round = 0; !exists(until) && Clock::now() < end; ++round) {
+        const auto start = Clock::now();
+        sendMessage(target, source, atom("XdndPosition"), 0, (static_cast<long>(rootX + round % 5) << 16) | rootY,
+                    CurrentTime, static_cast<long>(atom("XdndActionCopy")));
+        XClientMessageEvent status;
+        // A window that works on its own thread answers only once done: up
+        // to two minutes (a benchmark measures such a window too).
+        if (!waitForMessage(atom("XdndStatus"), uris, status, 120)) {
+            std::printf("no status\n");
+            return 1;
+        }
+        positions.push_back(millisecondsSince(start));
+        accepted = accepted && (status.data.l[1] & 1);
+        // Covered below the point the drag is over, in the text area too.
+        const double repaint = timeRepaint(window, x, y + 40);
+        if (repaint < 0) {
+            std::printf("no repaint\n");
+            return 1;
+        }
+        repaints.push_back(repaint);
+        poll(nullptr, 0, 50);
+    }
+    printSamples("position", positions);
+    printSamples("repaint", repaints);
+    std::fflush(stdout);
+    if (uris.empty() || !accepted) {
+        sendMessage(target, source, atom("XdndLeave"), 0, 0, 0, 0);
+        return uris.empty() ? 0 : 2;
+    }
+    return dropAndWait(target, source, uris);
 }
 
 // A drag source that owns the selection but never answers a request for
@@ -433,6 +560,54 @@ int main(int argc, char** argv) {
         for (int i = 4; i < argc; ++i) uris += (command == "drag" ? uriOf(argv[i]) : std::string(argv[i])) + "\r\n";
         return drag(std::atoi(argv[2]), std::atoi(argv[3]), uris);
     }
+    if (command == "answers" && argc >= 6) {
+        std::string uris;
+        for (int i = 6; i < argc; ++i) uris += uriOf(argv[i]) + "\r\n";
+        return answers(argv[2], std::atoi(argv[3]), std::atoi(argv[4]), argv[5], uris);
+    }
+    if (command == "pointer" && (argc == 5 || argc == 6)) {
+        const Window window = waitForWindow(argv[2]);
+        const int x = std::atoi(argv[3]), y = std::atoi(argv[4]);
+        int fixesEvent = 0, fixesError = 0;
+        if (!XFixesQueryExtension(display, &fixesEvent, &fixesError)) return 1;
+        XFixesSelectCursorInput(display, DefaultRootWindow(display), XFixesDisplayCursorNotifyMask);
+        XWarpPointer(display, None, window, 0, 0, 0, 0, x, y);
+        XSync(display, False);
+        // The program sets its cursor when it hears of the move: the cursor
+        // has settled once it has not changed for 100 ms (1 s at most).
+        const auto settle = Clock::now() + std::chrono::seconds(1);
+        auto quietSince = Clock::now();
+        while (Clock::now() < settle && Clock::now() - quietSince < std::chrono::milliseconds(100)) {
+            while (XPending(display)) {
+                XEvent event;
+                XNextEvent(display, &event);
+                if (event.type == fixesEvent + XFixesCursorNotify) quietSince = Clock::now();
+            }
+            pollfd wait{ConnectionNumber(display), POLLIN, 0};
+            poll(&wait, 1, 10);
+        }
+        XFixesCursorImage* cursor = XFixesGetCursorImage(display);
+        if (!cursor) return 1;
+        unsigned long hash = 5381;
+        for (int i = 0; i < cursor->width * cursor->height; ++i) hash = hash * 33 + cursor->pixels[i];
+        std::printf("cursor %dx%d %lx\n", cursor->width, cursor->height, hash);
+        int written = 0;
+        if (argc == 6) {
+            XImage* image = imageOf(window);
+            // The cursor's ARGB pixels over the picture, its hot spot at x,y.
+            for (int cy = 0; cy < cursor->height; ++cy)
+                for (int cx = 0; cx < cursor->width; ++cx) {
+                    const unsigned long argb = cursor->pixels[cy * cursor->width + cx];
+                    const int px = x - cursor->xhot + cx, py = y - cursor->yhot + cy;
+                    if ((argb >> 24) < 128 || px < 0 || py < 0 || px >= image->width || py >= image->height) continue;
+                    XPutPixel(image, px, py, argb & 0xFFFFFF);
+                }
+            written = writePng(image, argv[5]) ? 0 : 1;
+            XDestroyImage(image);
+        }
+        XFree(cursor);
+        return written;
+    }
     if (command == "drag-mute" && argc == 5)
         return muteDrag(std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]));
     if (command == "pixel" && argc == 5) {
@@ -554,8 +729,8 @@ int main(int argc, char** argv) {
     }
     std::fprintf(stderr,
                  "usage: x11_probe where TITLE | drag X Y FILE... | drag-mute X Y MOVES | pixel TITLE X Y | ink TITLE "
-                 "X Y W H | shot TITLE OUT.png"
-                 " | set-dpi DPI | resize TITLE W H | close TITLE | destroy TITLE | click TITLE X Y | move TITLE X Y | "
-                 "maximize TITLE | keys TITLE KEY... | wheel TITLE X Y N | selection NAME TARGET\n");
+                 "X Y W H | shot TITLE OUT.png | set-dpi DPI | resize TITLE W H | close TITLE | destroy TITLE"
+                 " | click TITLE X Y | move TITLE X Y | maximize TITLE | answers TITLE X Y UNTIL [FILE...]"
+                 " | pointer TITLE X Y [OUT.png] | keys TITLE KEY... | wheel TITLE X Y N | selection NAME TARGET\n");
     return 1;
 }

@@ -1,5 +1,6 @@
 # Sourced by the desktop tests: a private X server (Xvfb) on a free display
-# number, and clean-up of every process the test started when it ends.
+# number, clean-up of every process the test started when it ends, and
+# carriers of noise.
 
 started_pids=()
 work=$(mktemp -d)
@@ -58,4 +59,18 @@ start_program() {
   "$@" >"$work/$name.out" 2>"$work/$name.err" &
   started_pids+=($!)
   program_pid=$!
+}
+
+# A carrier of noise, SIDE x SIDE RGB pixels: make_carrier PATH SIDE
+make_carrier() {
+  python3 - "$1" "$2" <<'PY'
+import os, struct, sys, zlib
+path, side = sys.argv[1], int(sys.argv[2])
+rows = b"".join(b"\0" + os.urandom(side * 3) for _ in range(side))
+def chunk(t, d):
+    return struct.pack(">I", len(d)) + t + d + struct.pack(">I", zlib.crc32(t + d))
+png = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", side, side, 8, 2, 0, 0, 0))
+png += chunk(b"IDAT", zlib.compress(rows, 1)) + chunk(b"IEND", b"")
+open(path, "wb").write(png)
+PY
 }

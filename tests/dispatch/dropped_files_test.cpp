@@ -1,11 +1,21 @@
 #include "dispatch/dropped_files.h"
 
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <thread>
+
 #include <gtest/gtest.h>
 
 #include "dispatch/result_line.h"
 #include "engine/app_key.h"
 #include "engine/operations.h"
 #include "runtime/clock.h"
+#include "runtime/diagnostics.h"
+#include "runtime/errors.h"
+#include "runtime/file_stamp.h"
 #include "runtime/files.h"
 #include "tests/support/png_fixtures.h"
 #include "tests/support/temp_dir.h"
@@ -113,18 +123,127 @@ TEST_F(Drop, StegoCarrierIsRefusedAndNothingIsWritten) {
     EXPECT_FALSE(fileExists(dir / "out-out-c.png"));
 }
 
-TEST_F(Drop, UnloadableCarrierIsReportedByBothSteps) {
-    std::string fake = dir.write("fake.png", std::string(4096, 'f'));
-    std::vector<std::string> got = drop({fake, dir.write("s.txt", "x")});
-    ASSERT_EQ(got.size(), 2u);
-    EXPECT_EQ(got[0].rfind(" Path and file name can only be in English - ", 0), 0u) << got[0];
-    EXPECT_EQ(got[1].rfind(" file path can only be in English - el ", 0), 0u) << got[1];
+// A carrier that opens but does not decode: both steps report the decoder's
+// message, each in its own words, and the file is decoded once (each decode
+// prints its message as one diagnostic line) once it has settled, so that
+// an equal stamp proves it unchanged.
+TEST_F(Drop, UndecodableCarrierIsReportedByBothStepsAndDecodedOnce) {
+    struct Case {
+        const char* name;
+        std::function<void(const std::string& png)> damage;
+    };
+    const Case cases[] = {
+        {"not a png",
+         [](const std::string& png) {
+             std::ofstream(png, std::ios::binary | std::ios::trunc) << std::string(4096, 'f');
+         }},
+        {"cut short",
+         [](const std::string& png) { std::filesystem::resize_file(png, std::filesystem::file_size(png) / 2); }},
+        {"bad checksum",
+         [](const std::string& png) {
+             std::string bytes = readFile(png);
+             bytes[bytes.size() / 2] ^= 0x40;
+             std::ofstream(png, std::ios::binary | std::ios::trunc) << bytes;
+         }},
+    };
+    for (const Case& c : cases) {
+        const std::string png = carrier(std::string("c-") + c.name + ".png");
+        c.damage(png);
+        const std::string secret = dir.write("s.txt", "x");
+        auto settled = [&] {
+            std::optional<FileStamp> stamp = stampOfPath(png);
+            return stamp && stamp->settled;
+        };
+        while (!settled()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+
+        std::FILE* diagnostics = std::tmpfile();
+        ASSERT_NE(diagnostics, nullptr);
+        setDiagnosticStream(diagnostics);
+        std::vector<std::string> got = drop({png, secret});
+        setDiagnosticStream(stdout);
+        std::rewind(diagnostics);
+        int decodes = 0;
+        for (int ch; (ch = std::fgetc(diagnostics)) != EOF;) decodes += ch == '\n';
+        std::fclose(diagnostics);
+
+        ASSERT_EQ(got.size(), 2u) << c.name;
+        const std::string first = " Path and file name can only be in English - ";
+        const std::string second = " file path can only be in English - el ";
+        ASSERT_EQ(got[0].rfind(first, 0), 0u) << got[0];
+        ASSERT_EQ(got[1].rfind(second, 0), 0u) << got[1];
+        EXPECT_EQ(got[0].substr(first.size()), got[1].substr(second.size())) << c.name;
+        EXPECT_EQ(decodes, 1) << c.name;
+        EXPECT_FALSE(fileExists(dir / ("out-c-" + std::string(c.name) + ".png"))) << c.name;
+    }
 }
 
 TEST_F(Drop, UnreadableSizeBecomesTheResultLine) {
     std::vector<std::string> got = drop({dir / "vanished.png", dir.write("s.txt", "x")});
     ASSERT_EQ(got.size(), 1u);
     EXPECT_NE(got[0].find(dir / "vanished.png"), std::string::npos) << got[0];
+}
+
+}  // namespace
+}  // namespace stegdrop
+
+namespace stegdrop {
+namespace {
+
+// A drop's work tells what it is doing and how far it has come, rising to the whole through the
+// stego test and the hide; drops that only give a message tell nothing. A
+// listener that throws Cancelled ends the drop without a result line.
+TEST_F(Drop, WorkTellsItsTaskAndHowFarItHasComeAndStopsWhenAsked) {
+    const std::string image = testing::savePng(testing::noiseImage(256, 256), dir / "photo.png");
+    const std::string secret = dir.write("Grüße.txt", "bis bald");
+    struct Told {
+        std::string task;
+        double done;
+    };
+    auto dropTelling = [&](const std::vector<std::string>& paths, std::vector<Told>& told) {
+        lines.clear();
+        handleDroppedFiles(paths, kDefaultKey, [&](const std::string& task, double done) {
+            told.push_back({task, done});
+        });
+        return lines;
+    };
+    struct Case {
+        std::vector<std::string> paths;
+        std::string task;  // empty: the drop tells nothing
+        std::string result;
+    };
+    const Case cases[] = {
+        {{secret, image}, "Hiding Grüße.txt in photo.png", "Result: out-photo.png"},
+        {{dir / "out-photo.png"}, "Revealing out-photo.png", "Result: out-Grüße.txt"},
+        {{image, secret, secret}, "", "Too many files, 2 files for encoding, 1 file for decoding"},
+        {{dir / "s.txt"}, "", "Invalid image format: " + (dir / "s.txt")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.result);
+        std::vector<Told> told;
+        EXPECT_EQ(dropTelling(c.paths, told), line(c.result));
+        if (c.task.empty()) {
+            EXPECT_TRUE(told.empty());
+            continue;
+        }
+        ASSERT_FALSE(told.empty());
+        double last = 0.0;
+        for (const Told& t : told) {
+            EXPECT_EQ(t.task, c.task);
+            EXPECT_GE(t.done, last);
+            last = t.done;
+        }
+        EXPECT_DOUBLE_EQ(last, 1.0);
+    }
+
+    std::filesystem::remove(dir / "out-photo.png");
+    lines.clear();
+    EXPECT_THROW(handleDroppedFiles({secret, image}, kDefaultKey,
+                                    [](const std::string&, double done) {
+                                        if (done > 0.5) throw Cancelled();
+                                    }),
+                 Cancelled);
+    EXPECT_TRUE(lines.empty());
+    EXPECT_FALSE(fileExists(dir / "out-photo.png"));
 }
 
 }  // namespace

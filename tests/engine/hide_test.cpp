@@ -264,6 +264,7 @@ struct BetweenSteps {
     const char* name;
     bool settle;  // carrier written well before the stego test
     std::function<void(const TempDir& dir, const std::string& carrier)> change;
+    bool damaged = false;  // the carrier is cut short, so the stego test fails to decode it
 };
 
 void PrintTo(const BetweenSteps& c, std::ostream* out) { *out << c.name; }
@@ -281,6 +282,7 @@ void overwriteInPlace(const std::string& path, const std::string& bytes) {
 TEST_P(HideAfterStegoTest, ReportsAndWritesWhatAHideOfItsOwnWould) {
     TempDir dir;
     const std::string carrier = testing::savePng(testing::noiseImage(64, 64, 3), dir / "c.png");
+    if (GetParam().damaged) std::filesystem::resize_file(carrier, std::filesystem::file_size(carrier) * 2 / 3);
     const std::string secret = dir.write("s.txt", "hidden words");
     if (GetParam().settle) std::this_thread::sleep_for(std::chrono::milliseconds(120));
 
@@ -338,7 +340,15 @@ INSTANTIATE_TEST_SUITE_P(
                                    }},
                       BetweenSteps{
                           "removed", true,
-                          [](const TempDir&, const std::string& carrier) { std::filesystem::remove(carrier); }}),
+                          [](const TempDir&, const std::string& carrier) { std::filesystem::remove(carrier); }},
+                      // The stego test's failure serves the hide while the file is unchanged.
+                      BetweenSteps{"damaged_unchanged", true, [](const TempDir&, const std::string&) {}, true},
+                      BetweenSteps{"damaged_then_replaced_by_a_good_image", true,
+                                   [](const TempDir& dir, const std::string& carrier) {
+                                       testing::savePng(testing::noiseImage(64, 64, 4), dir / "other.png");
+                                       std::filesystem::rename(dir / "other.png", carrier);
+                                   },
+                                   true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

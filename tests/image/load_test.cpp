@@ -101,7 +101,7 @@ std::string fullPalette() {
 }
 
 // Every colour type and bit depth, plain and interlaced, at sizes that leave
-// some Adam7 passes empty (1 x 1, 3 x 2) and fill all of them (13 x 11).
+// some Adam7 passes empty (1 x 1, 3 x 2, 1 x 7) and fill all of them (13 x 11).
 struct FormatCase {
     int colourType;
     int depth;
@@ -112,7 +112,7 @@ class EveryFormat : public ::testing::TestWithParam<FormatCase> {};
 TEST_P(EveryFormat, LoadsAsRgbaAndTheInterlacedTwinMatches) {
     const FormatCase format = GetParam();
     TempDir dir;
-    for (auto [w, h] : {std::pair{1u, 1u}, {3u, 2u}, {13u, 11u}}) {
+    for (auto [w, h] : {std::pair{1u, 1u}, {3u, 2u}, {1u, 7u}, {13u, 11u}}) {
         SampleImage samples = makeSamples(format.colourType, format.depth, w, h);
         std::string plte = format.colourType == 3 ? fullPalette().substr(0, 3 << format.depth) : "";
         std::string extra = plte.empty() ? "" : chunk("PLTE", plte);

@@ -324,7 +324,8 @@ TEST(Save, SameFileWhateverTheNumberOfThreads) {
         const char* name;
         Image image;
     };
-    // Each of two to three blocks of filtered rows (png::kBlockBytes, 1 MiB).
+    // Each of two blocks of filtered rows (png::kBlockBytes, 2 MiB), the last
+    // one short.
     const Case cases[] = {
         {"rgb", makeImage(1000, 700, photo)},
         {"rgba", makeImage(700, 800,

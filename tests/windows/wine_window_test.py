@@ -6,8 +6,14 @@ the Linux command-line tool, it then drags a PNG image and a file onto the
 instruction text area, as a file manager does (wine hands the drop to the
 window's OLE drop target), and requires the stego image to equal the Linux
 build's byte for byte; drags the stego image back and requires the hidden
-file to come back. It saves a picture of the window, closes it as a window
-manager would and requires the process to end with exit code 0. Then it
+file to come back. It drops a large carrier and a file, and while wine's
+Windows program works on it, drags other files over the window and covers
+part of it: every XDND position must be answered and the area painted again
+within two seconds (the program works off its window's thread), the files
+dragged meanwhile must be hidden after the large drop, and the large stego
+image must equal the Linux build's. It saves a picture of the window, closes
+it as a window manager would and requires the process to end with exit
+code 0. Then it
 starts the program again with an image and a file as its arguments, as
 Explorer does for files dropped on its icon, and requires the same stego
 image and exit code 0 on closing.
@@ -42,13 +48,16 @@ def wait_for(condition, seconds):
     return None
 
 
-def write_carrier(path):
-    """A 96 x 96 RGB picture of noise: room for 9216 hidden bytes."""
+def write_carrier(path, side=96):
+    """A SIDE x SIDE RGB picture of noise (96: room for 9216 hidden bytes)."""
     state = 7
     rows = b""
-    for _ in range(96):
+    if side > 96:
+        # Large ones from the system's random bytes: fast, and as noisy.
+        rows = b"".join(b"\0" + os.urandom(side * 3) for _ in range(side))
+    for _ in range(side if side <= 96 else 0):
         row = bytearray()
-        for _ in range(96 * 3):
+        for _ in range(side * 3):
             state = (state * 1103515245 + 12345) & 0x7FFFFFFF
             row.append(state >> 16 & 0xFF)
         rows += b"\0" + bytes(row)
@@ -56,8 +65,8 @@ def write_carrier(path):
     def chunk(kind, data):
         return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
     with open(path, "wb") as f:
-        f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", 96, 96, 8, 2, 0, 0, 0))
-                + chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
+        f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", side, side, 8, 2, 0, 0, 0))
+                + chunk(b"IDAT", zlib.compress(rows, 1 if side > 96 else 6)) + chunk(b"IEND", b""))
 
 
 def drop_files(display, window, probe, files):
@@ -114,6 +123,55 @@ def check_drops(display, window, probe, linux_tool, work, check):
             same = a.read() == b.read()
     check("the stego image dropped alone gives the hidden file back", accepted and same,
           "accepted: %s, files: %s" % (accepted, os.listdir(reveal)))
+
+
+def check_long_drop(display, window, title, probe, linux_tool, work, check):
+    """A large drop, and while it is worked on, a drag over the window that
+    is answered and dropped, and a covered area painted again."""
+    folder = os.path.join(work, "long")
+    second = os.path.join(work, "long-second")
+    linux = os.path.join(work, "long-linux")
+    for made in (folder, second, linux):
+        os.makedirs(made)
+    carrier, secret = os.path.join(folder, "big.png"), os.path.join(folder, "secret.bin")
+    write_carrier(carrier, 4000)
+    with open(secret, "wb") as f:
+        f.write(os.urandom(500000))
+    small, note = os.path.join(second, "small.png"), os.path.join(second, "note.txt")
+    write_carrier(small)
+    with open(note, "wb") as f:
+        f.write(b"dropped while the window worked\r\n")
+    shutil.copy(carrier, linux)
+    shutil.copy(secret, linux)
+    subprocess.run([linux_tool, "hide", "big.png", "secret.bin"], cwd=linux, capture_output=True, check=True)
+
+    accepted = drop_files(display, window, probe, [carrier, secret])
+    check("a large carrier dropped with a file is accepted", accepted)
+    if not accepted:
+        return
+    stego = os.path.join(folder, "out-big.png")
+    attributes = display.attributes(window)
+    answered = subprocess.run([probe, "answers", title, str(attributes.width // 2), "100",
+                               stego, small, note], capture_output=True, text=True, timeout=200)
+    figures = {}
+    for line in answered.stdout.splitlines():
+        words = line.split()
+        if words and words[0] in ("position", "repaint") and len(words) == 4:
+            figures[words[0]] = (int(words[1][2:]), float(words[3][4:]))
+    print("  " + " / ".join(answered.stdout.splitlines()))
+    for kind in ("position", "repaint"):
+        count, worst = figures.get(kind, (0, 0.0))
+        check("while the large drop is worked on, every %s is answered within 2 s" % kind,
+              count >= 3 and worst < 2000, "%d answers, the slowest %.0f ms: %s" % (count, worst, answered.stdout))
+    check("the files dragged meanwhile are dropped", "finished accepted=1" in answered.stdout, answered.stdout)
+    wait_for(lambda: os.path.exists(os.path.join(second, "out-small.png")), 60)
+    check("the drop made meanwhile is done after the large one", os.path.exists(os.path.join(second, "out-small.png")),
+          "files: %r" % os.listdir(second))
+    same = False
+    if os.path.exists(stego):
+        with open(stego, "rb") as a, open(os.path.join(linux, "out-big.png"), "rb") as b:
+            same = a.read() == b.read()
+    check("the large stego image equals the Linux build's byte for byte", same)
 
 
 def check_key_from_name(display, title, program, probe, linux_tool, work, check):
@@ -234,6 +292,7 @@ def main():
             if window is not None:
                 if probe and linux_tool:
                     check_drops(display, window, probe, os.path.abspath(linux_tool), work, check)
+                    check_long_drop(display, window, title, probe, os.path.abspath(linux_tool), work, check)
                 else:
                     print("skip dropping files: no XDND drag source given")
                 # Let the last paint finish before the picture is taken.

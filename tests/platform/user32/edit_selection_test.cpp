@@ -174,7 +174,8 @@ TEST_P(EditSelectionTest, ATextTallerThanItsControlScrollsWithTheWheelAndTheKeys
         {"wheel far down stops at the last line", [](POINT p) { headless::turnWheel(p, -5); }, 7},
         {"wheel one notch up", [](POINT p) { headless::turnWheel(p, 1); }, 4},
         {"Ctrl+Home", [](POINT) { headless::pressKeysWith(VK_CONTROL, {VK_HOME}); }, 0},
-        {"Down keeps the caret in view", [](POINT) {
+        {"Down keeps the caret in view",
+         [](POINT) {
              for (int i = 0; i < 4; ++i) headless::pressKey(VK_DOWN);
          },
          2},

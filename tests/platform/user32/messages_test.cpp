@@ -3,6 +3,8 @@
 
 #include "tests/platform/layer_test.h"
 
+#include <thread>
+
 #include "runtime/errors.h"
 
 namespace layer_test {
@@ -169,8 +171,49 @@ TEST_F(MessagesTest, GetMessageWaitsOnTheBackendsScript) {
 }
 
 TEST_F(MessagesTest, GetMessageWithNothingLeftToComeFailsInsteadOfHanging) {
+    headless::backend().setPatience(std::chrono::milliseconds(50));
     MSG msg;
     EXPECT_THROW(GetMessageW(&msg, nullptr, 0, 0), stegdrop::Error);
+}
+
+// Another thread may post, as on Windows: a GetMessageW waiting with nothing
+// queued wakes for it, and one thread's messages come in the order posted.
+TEST_F(MessagesTest, PostsOfAnotherThreadWakeTheWaitingLoopInOrder) {
+    HWND top = frame();
+    constexpr int kPosts = 200;
+    std::thread poster([top] {
+        for (int i = 0; i < kPosts; ++i) EXPECT_TRUE(PostMessageW(top, WM_APP, static_cast<WPARAM>(i), 0));
+        EXPECT_TRUE(PostThreadMessageW(0, WM_APP + 1, 0, 7));
+    });
+    MSG msg;
+    for (int i = 0; i < kPosts; ++i) {
+        ASSERT_TRUE(GetMessageW(&msg, nullptr, 0, 0));
+        EXPECT_EQ(msg.hwnd, top);
+        EXPECT_EQ(msg.message, WM_APP + 0u);
+        EXPECT_EQ(msg.wParam, static_cast<WPARAM>(i));
+    }
+    ASSERT_TRUE(GetMessageW(&msg, nullptr, 0, 0));
+    EXPECT_EQ(msg.hwnd, nullptr);
+    EXPECT_EQ(msg.message, WM_APP + 1u);
+    EXPECT_EQ(msg.lParam, 7);
+    poster.join();
+}
+
+// The window table belongs to the GUI thread: another thread's post is
+// taken, and dropped if its window is gone when the queue takes it.
+TEST_F(MessagesTest, PostOfAnotherThreadToAWindowThatWentIsDropped) {
+    HWND top = frame();
+    HWND other = frame();
+    std::thread([&] {
+        EXPECT_TRUE(PostMessageW(top, WM_APP, 1, 0));
+        EXPECT_TRUE(PostMessageW(other, WM_APP, 2, 0));
+    }).join();
+    DestroyWindow(top);
+    MSG msg;
+    ASSERT_TRUE(PeekMessageW(&msg, nullptr, WM_APP, WM_APP, PM_REMOVE));
+    EXPECT_EQ(msg.hwnd, other);
+    EXPECT_EQ(msg.wParam, 2u);
+    EXPECT_FALSE(PeekMessageW(&msg, nullptr, WM_APP, WM_APP, PM_REMOVE));
 }
 
 TEST_F(MessagesTest, MessagesPostedToAWindowThatGoesAreDropped) {
