@@ -6,7 +6,8 @@
 # the hidden file byte for byte; a drop on the label is refused. The test
 # also takes a screenshot of the window and checks a few of its pixels.
 #
-# STEGDROP_SCREENSHOT, when set, names a file to keep the screenshot in.
+# STEGDROP_SCREENSHOT, when set, names a file to keep the screenshot in;
+# STEGDROP_SCREENSHOT_HOVER one for the window with the pointer over a link.
 set -euo pipefail
 program=$1 probe=$2
 source "$(dirname "$0")/xvfb.sh"
@@ -85,6 +86,7 @@ plain=$("$probe" ink "$window" "${link_area[@]}")
 "$probe" move "$window" 120 $((height - 27))
 wait_until ink_above "$plain" "${link_area[@]}" || true
 hovered=$("$probe" ink "$window" "${link_area[@]}")
+[[ -z ${STEGDROP_SCREENSHOT_HOVER:-} ]] || "$probe" shot "$window" "$STEGDROP_SCREENSHOT_HOVER"
 "$probe" move "$window" 200 100
 wait_until ink_is "$plain" "${link_area[@]}" || true
 [[ $hovered -gt $plain && $("$probe" ink "$window" "${link_area[@]}") == "$plain" ]] ||
