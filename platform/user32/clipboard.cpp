@@ -15,6 +15,11 @@ namespace platform {
 namespace {
 
 struct Clipboard {
+    // The data outlives its owner, as on Windows, but not the process.
+    ~Clipboard() {
+        for (auto& [format, handle] : data) GlobalFree(handle);
+    }
+
     bool open = false;
     HWND opener = nullptr;
     HWND owner = nullptr;
