@@ -299,14 +299,6 @@ def main():
                 time.sleep(1.0)
                 display.save_png(window, screenshot)
                 check("a picture of the window is saved", os.path.getsize(screenshot) > 0)
-                if probe:
-                    # And one with the pointer over the home-page link, in its hover font.
-                    where = subprocess.run([probe, "where", title], capture_output=True, text=True, timeout=30)
-                    if where.returncode == 0:
-                        height = int(where.stdout.split()[3])
-                        subprocess.run([probe, "move", title, "120", str(height - 27)], timeout=30)
-                        time.sleep(1.0)
-                        display.save_png(window, screenshot[: -len(".png")] + "-hover.png")
                 close_and_check(display, window, process, check)
         finally:
             if process.poll() is None:
