@@ -5,6 +5,11 @@
 // click raises wEventHyperlink (which climbs to the parents) and, unless a
 // handler vetoes by handling the event with mResult = 1, opens its target
 // with the shell's "open" verb. Once clicked it shows the visited colour.
+//
+// Only its text is the link: over the rest of the control (a right-aligned
+// text in a wide control) the link answers WM_NCHITTEST with HTTRANSPARENT,
+// so the pointer there is over the window beneath it, as far as the mouse,
+// the cursor and the hover are concerned.
 
 #include <memory>
 #include <string>
@@ -24,7 +29,10 @@ void bindHyperlinkModule();
 class wHyperlink : public toolkit::wStaticText {
 public:
     // A static text sized to its best size, in the normal colour, with the
-    // hand cursor and the four handlers connected. `url` may be empty.
+    // hand cursor and the four handlers connected. `url` may be empty. Its
+    // size is the toolkit's: wide enough for its text in both its fonts,
+    // and made so again whenever either font is set, until it is given a
+    // size of its own (by a layout, say).
     static std::shared_ptr<wHyperlink> create(toolkit::wWindow& parent, int id, std::string_view text,
                                               std::string_view url, int x = toolkit::wDefault,
                                               int y = toolkit::wDefault, int width = toolkit::wDefault,
@@ -39,6 +47,8 @@ public:
 
     // The text colour when not pressed: visited or normal.
     toolkit::wColor currentColor() const { return mIsVisited ? mVisitedColor : mNormalColor; }
+    // Where its text is drawn in its current font, in client coordinates.
+    RECT textRect() const;
 
     std::string mUrl;
     toolkit::wColor mMarkedColor = 0x000000FF;   // pressed: red
@@ -50,6 +60,11 @@ public:
     bool mIsPressed = false;
     bool mIsVisited = false;
 
+protected:
+    // The best size of its text in the wider of its normal and hover fonts,
+    // so that the text shows whole in either.
+    toolkit::LayoutSize defaultSize() const override;
+
 private:
     wHyperlink() = default;
 
@@ -57,6 +72,7 @@ private:
     void onMouseEnter();
     void onMouseLeave();
     void onLeftUp();
+    void onHitTest(toolkit::wEvent& event);
     // Repaints the whole control in its new colour and font.
     void repaint();
 };

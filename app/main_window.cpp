@@ -14,9 +14,9 @@ namespace api = toolkit::api;
 namespace {
 
 // The plain texts the links are built with; the protected texts replace them
-// before the window is shown. The home link's width stays the one its
-// construction text gives.
-constexpr std::string_view kHomeLinkText = "stegdrop.example  ";
+// before the window is shown. The links' widths stay the ones their
+// construction texts give.
+constexpr std::string_view kHomeLinkText = "stegdrop.example";
 constexpr std::string_view kHomeLinkUrl = "https://stegdrop.example/";
 constexpr std::string_view kSupportLinkText = "support@stegdrop.example";
 constexpr std::string_view kSupportLinkUrl = "mailto:support@stegdrop.example";
@@ -71,6 +71,23 @@ void createLayout(MainWindow& window) {
     window.layout = std::move(layout);
 }
 
+// The row needs its controls' widths, 10 pixels before, after and between
+// them. Where the frame's width leaves too few for the fonts of this system
+// (every text in the row whole, a link's in its hover font too), the frame
+// is made wider by what it lacks.
+void widenFrameForRow(MainWindow& window) {
+    int row = 10;
+    for (const wWindow* control :
+         {static_cast<wWindow*>(window.homeLabel.get()), static_cast<wWindow*>(window.homeLink.get()),
+          static_cast<wWindow*>(window.supportLink.get())})
+        row += control->rectInParent().width + 10;
+    const int lacking = row - window.frame->clientSize().width;
+    if (lacking <= 0) return;
+    RECT outer{};
+    api::GetWindowRect(window.frame->handle(), &outer);
+    window.frame->setSize(outer.right - outer.left + lacking, wDefault);
+}
+
 }  // namespace
 
 void buildMainWindow(MainWindow& window) {
@@ -84,8 +101,8 @@ void buildMainWindow(MainWindow& window) {
     window.instructions = wTextCtrl::create(*window.panel, 0, "", wDefault, wDefault, wDefault, wDefault,
                                             ES_MULTILINE | ES_READONLY, WS_EX_STATICEDGE | wExRichEdit);
     window.instructions->setDropTarget(true);
-    window.instructions->setMargins(10, 10);
     window.instructions->setFont(wFont::create(12.0, 0, FW_NORMAL));
+    window.instructions->setMargins(10, 10);
     window.instructions->setValue(kInstructionText);
 
     window.homeLabel = wStaticText::create(*window.panel, 0, " Go home:", wDefault, wDefault, wDefault, wDefault,
@@ -102,6 +119,7 @@ void buildMainWindow(MainWindow& window) {
     }
 
     window.statusBar = wStatusBar::create(*window.frame);
+    widenFrameForRow(window);
 }
 
 void dispatchDrop(const std::vector<std::string>& paths, const DropProgress& progress) {

@@ -64,8 +64,9 @@ struct MainWindow {
 void dispatchDrop(const std::vector<std::string>& paths, const DropProgress& progress);
 
 // Builds the window, hidden, in its fixed order (frame, icon, panel, text
-// area, label, links, fonts, status bar). Raises the toolkit's errors (for
-// instance wIconError when the program carries no icon).
+// area, label, links, fonts, status bar), 410 x 320 pixels or wider where
+// the row of the label and the links needs it. Raises the toolkit's errors
+// (for instance wIconError when the program carries no icon).
 void buildMainWindow(MainWindow& window);
 
 // Connects the panel's size event to the layout, and the text area's

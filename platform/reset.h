@@ -13,5 +13,7 @@ void resetWindowManager();
 void resetMessageQueue();
 // gdi32: forgets every GDI object the program made.
 void resetGdiObjects();
+// user32: empties the clipboard and closes it.
+void resetClipboard();
 
 }  // namespace platform

@@ -2,6 +2,8 @@
 # Cross-builds stegdrop for 32-bit Windows in ./build-windows:
 #   build-windows/cli/stegdrop.exe                  the command-line tool
 #   build-windows/app/Webbzes_Fjnrwtleqgrlb.exe   the window program
+#   build-windows/tests/app/window_texts.exe        test programs run under wine
+#   build-windows/tests/cli/console_check.exe
 # Needs what scripts/install-windows-deps.sh installs. libpng is built for
 # the target from Debian's own libpng1.6 source package, fetched once with
 # apt-get source into build-windows/deps; zlib is Debian's libz-mingw-w64-dev.
@@ -53,6 +55,7 @@ fi
 cmake -S . -B "$out" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-i686.cmake" \
   -DCMAKE_BUILD_TYPE=Release -DSTEGDROP_WINDOWS_DEPS="$prefix" \
   -DSTEGDROP_MAKE_ICON="$make_icon" \
-  -DSTEGDROP_BUILD_TESTS=OFF -DSTEGDROP_BUILD_BENCH=OFF "${launcher[@]}"
-targets=(stegdrop Webbzes_Fjnrwtleqgrlb)
+  -DSTEGDROP_BUILD_TESTS=ON -DSTEGDROP_BUILD_BENCH=OFF "${launcher[@]}"
+# With the test programs that run under wine (tests/CMakeLists.txt).
+targets=(stegdrop Webbzes_Fjnrwtleqgrlb window_texts console_check)
 cmake --build "$out" --target "${targets[@]}" -j "$jobs"

@@ -5,6 +5,7 @@
 # saying so, where the mingw-w64 or wine packages cannot be had.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+root=$PWD
 started=$(date +%s)
 
 missing=()
@@ -56,6 +57,45 @@ wineboot >/dev/null 2>&1
 
 python3 tests/windows/wine_cli_test.py build/cli/stegdrop build-windows/cli/stegdrop.exe \
   build-windows/wine-cli-test
+# The tool in a console of its own (wine's): a name that is not ASCII shows
+# as it is, and the console's code page is the one it had before
+# (tests/cli/console_check_main.cpp). The stego image is the Linux tool's.
+mkdir -p "$scratch/console"
+python3 - "$scratch/console/photo.png" <<'PY'
+import struct, sys, zlib
+side, state, rows = 64, 7, b""
+for _ in range(side):
+    row = bytearray()
+    for _ in range(side * 3):
+        state = (state * 1103515245 + 12345) & 0x7FFFFFFF
+        row.append(state >> 16 & 0xFF)
+    rows += b"\0" + bytes(row)
+def chunk(kind, data):
+    return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+open(sys.argv[1], "wb").write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", side, side, 8, 2, 0, 0, 0))
+                              + chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
+PY
+printf 'shown whole\n' >"$scratch/console/Grüße naïve.txt"
+(cd "$scratch/console" && "$root/build/cli/stegdrop" hide photo.png "Grüße naïve.txt" >/dev/null &&
+  rm "Grüße naïve.txt")
+if (cd "$scratch/console" && wine "$root/build-windows/tests/cli/console_check.exe" report.txt \
+      "Result: out-Grüße naïve.txt" "$root/build-windows/cli/stegdrop.exe" reveal out-photo.png); then
+  echo "ok   wine console: a name that is not ASCII shows whole, and the code page is put back"
+else
+  cat "$scratch/console/report.txt" 2>/dev/null || true
+  echo "FAIL wine console: the tool's line or the console's code page"
+  exit 1
+fi
+# The texts of the window's row in the fonts wine gives, against their
+# controls (tests/app/window_texts_main.cpp). Its output goes through a file:
+# wine's own background processes would hold a pipe open.
+if wine build-windows/tests/app/window_texts.exe >"$scratch/window-texts.out" 2>&1; then
+  echo "ok   wine: every text of the window's row shows whole"
+else
+  cat "$scratch/window-texts.out"
+  echo "FAIL wine: a text of the window's row is cut"
+  exit 1
+fi
 # Files are dragged onto the window with the desktop tests' XDND drag source,
 # which the Linux build makes.
 probe=()

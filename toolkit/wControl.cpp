@@ -24,6 +24,8 @@ void wControl::initControl(std::string_view nativeClass, wWindow& parent, int id
                            int width, int height, DWORD style, DWORD exStyle) {
     initWindow(&parent, id, label, x, y, width, height, style | WS_CHILD, exStyle, parent.mBackgroundColor,
                parent.mForegroundColor, nativeClass, nullptr, false);
+    mWidthIsDefault = width == wDefault;
+    mHeightIsDefault = height == wDefault;
     const auto self = reinterpret_cast<UINT_PTR>(this);
     SetWindowSubclass(mHwnd, subclassProc, self, self);
     mFocusable = true;
@@ -57,6 +59,29 @@ void wControl::navigate(wEvent& event) {
         return;
     }
     SetFocus(next);
+}
+
+void wControl::setPositionSize(int x, int y, int width, int height) {
+    if (width != wDefault) mWidthIsDefault = false;
+    if (height != wDefault) mHeightIsDefault = false;
+    wWindow::setPositionSize(x, y, width, height);
+}
+
+void wControl::setFont(std::shared_ptr<wFont> font) {
+    wWindow::setFont(std::move(font));
+    fitDefaultSize();
+}
+
+void wControl::fitDefaultSize() {
+    if (!mWidthIsDefault && !mHeightIsDefault) return;
+    const LayoutSize size = defaultSize();
+    wWindow::setPositionSize(wDefault, wDefault, mWidthIsDefault ? size.width : wDefault,
+                             mHeightIsDefault ? size.height : wDefault);
+}
+
+void wControl::sizeToDefault() {
+    mWidthIsDefault = mHeightIsDefault = true;
+    fitDefaultSize();
 }
 
 LayoutSize wControl::clientSize() const {

@@ -42,11 +42,12 @@ void wStaticText::onNcDestroy() {
     mWatchedParent = nullptr;
 }
 
-LayoutSize wStaticText::bestSize() const {
+LayoutSize wStaticText::bestSizeIn(const wFont* font) const {
+    if (font == nullptr) font = mFont.get();
     const std::u16string label = winstr::toWide(text());
     RECT rect{0, 0, 0, 0};
     HDC dc = GetDC(mHwnd);
-    HGDIOBJ previous = SelectObject(dc, mFont ? mFont->handle() : nullptr);
+    HGDIOBJ previous = SelectObject(dc, font ? font->handle() : nullptr);
     DrawTextW(dc, label.c_str(), static_cast<int>(label.size()), &rect, DT_CALCRECT);
     SelectObject(dc, previous);
     ReleaseDC(mHwnd, dc);

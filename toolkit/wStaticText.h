@@ -14,7 +14,9 @@ public:
                                                DWORD style = 0, DWORD exStyle = 0);
 
     // The extent of the window text in the control's font, plus 2 each way.
-    LayoutSize bestSize() const;
+    LayoutSize bestSize() const { return bestSizeIn(mFont.get()); }
+    // The same in another font (the control's own when null).
+    LayoutSize bestSizeIn(const wFont* font) const;
 
 protected:
     wStaticText() = default;

@@ -78,12 +78,14 @@ void wTextCtrl::setValue(std::string_view value) {
 }
 
 void wTextCtrl::setMargins(int left, int right) {
+    mMargins = std::pair{left, right};
     SendMessageW(mHwnd, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN,
                  MAKELPARAM(static_cast<WORD>(left), static_cast<WORD>(right)));
 }
 
 void wTextCtrl::setFont(std::shared_ptr<wFont> font) {
-    wWindow::setFont(std::move(font));
+    wControl::setFont(std::move(font));
+    if (mMargins) setMargins(mMargins->first, mMargins->second);
     if (!mRich || !mFont) return;
     LOGFONTW logical{};
     GetObjectW(mFont->handle(), sizeof logical, &logical);

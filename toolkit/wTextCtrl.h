@@ -1,6 +1,9 @@
 #pragma once
 // Text control.
 
+#include <optional>
+#include <utility>
+
 #include "toolkit/wControl.h"
 
 namespace toolkit {
@@ -15,7 +18,9 @@ public:
 
     void setValue(std::string_view value);
     std::string value() const { return text(); }
-    // EM_SETMARGINS with EC_LEFTMARGIN | EC_RIGHTMARGIN.
+    // EM_SETMARGINS with EC_LEFTMARGIN | EC_RIGHTMARGIN. They are set again
+    // after every new font: a plain edit control lays its margins out anew
+    // for its font.
     void setMargins(int left, int right);
     void setFont(std::shared_ptr<wFont> font) override;
 
@@ -37,6 +42,8 @@ private:
 
     DWORD mStyle = 0;
     wWindow* mWatchedParent = nullptr;
+    // The margins set with setMargins, if any: left, right.
+    std::optional<std::pair<int, int>> mMargins;
 };
 
 }  // namespace toolkit

@@ -182,7 +182,10 @@ LRESULT richEditMessage(HWND window, EditData& data, UINT message, WPARAM wParam
 
 LRESULT CALLBACK richEditProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     return controlProcedure<EditData>(window, message, wParam, lParam, richEditMessage,
-                                      [](EditData& data, const CREATESTRUCTW*) { data.rich = true; });
+                                      [](EditData& data, const CREATESTRUCTW*) {
+                                          data.rich = true;
+                                          data.shownFont = richFont;
+                                      });
 }
 
 }  // namespace

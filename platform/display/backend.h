@@ -87,10 +87,11 @@ public:
     virtual void windowDestroyed(HWND window) { (void)window; }
 
     // Painting in a window's client coordinates. A null brush colour in
-    // drawText means a transparent background.
+    // drawText means a transparent background; a clip rectangle limits what
+    // of the line shows (DrawTextW's rectangle), none lets all of it show.
     virtual void fillRect(HWND window, const RECT& rect, COLORREF color) = 0;
     virtual void drawText(HWND window, const RECT& box, std::u16string_view line, const LOGFONTW& font,
-                          COLORREF textColor, const COLORREF* backgroundColor) = 0;
+                          COLORREF textColor, const COLORREF* backgroundColor, const RECT* clip = nullptr) = 0;
     // 32-bit BGRA pixels, rows top to bottom, `width` pixels per row.
     virtual void drawPixels(HWND window, POINT at, int width, int height, const DWORD* pixels) = 0;
 
@@ -109,6 +110,12 @@ public:
     // ShellExecuteW's "open" of a link or a file (UTF-8): a desktop opens it
     // with its own opener. False when nothing could open it.
     virtual bool openTarget(std::string_view target) = 0;
+
+    // Text for the desktop's other programs: put on the clipboard
+    // (SetClipboardData), or selected in a text control, which X11 desktops
+    // also offer for pasting (the PRIMARY selection).
+    virtual void clipboardChanged(std::u16string_view text) { (void)text; }
+    virtual void textSelected(std::u16string_view text) { (void)text; }
 };
 
 // The backend in use. On first use the first backend of the table that can

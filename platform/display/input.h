@@ -18,6 +18,9 @@ enum class MouseButton { left, right, middle };
 
 void mouseMove(POINT screen);
 void mouseButton(MouseButton button, bool down, POINT screen);
+// The wheel turned by `delta` (WHEEL_DELTA, 120, a notch; positive away
+// from the user) with the pointer at a screen point.
+void mouseWheel(int delta, POINT screen);
 void key(UINT virtualKey, bool down);
 // A key that went down with the text the keyboard layout made of it (empty
 // for a key that makes none): TranslateMessage turns that text into WM_CHAR,

@@ -26,6 +26,7 @@ void reset() {
     backend();
     resetWindowManager();
     resetMessageQueue();
+    resetClipboard();
     resetGdiObjects();
     SetCursor(nullptr);
     backend().reset();
@@ -84,6 +85,22 @@ void click(POINT screen) {
 void doubleClick(POINT screen) {
     click(screen);
     click(screen);
+}
+
+void turnWheel(POINT screen, int notches) {
+    advanceTime(kInputStep);
+    input::mouseWheel(notches * WHEEL_DELTA, screen);
+}
+
+void holdKey(UINT virtualKey, bool down) {
+    advanceTime(kInputStep);
+    input::key(virtualKey, down);
+}
+
+void pressKeysWith(UINT modifier, std::initializer_list<UINT> virtualKeys) {
+    holdKey(modifier, true);
+    for (UINT key : virtualKeys) pressKey(key);
+    holdKey(modifier, false);
 }
 
 void pressKey(UINT virtualKey) {

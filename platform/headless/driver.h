@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -47,9 +48,15 @@ void pressLeft(POINT screen);
 void releaseLeft(POINT screen);
 void click(POINT screen);
 void doubleClick(POINT screen);
+// The wheel turned by `notches` (positive away from the user, up).
+void turnWheel(POINT screen, int notches);
 
 // Keyboard: a key goes down and up; text arrives as characters.
 void pressKey(UINT virtualKey);
+// A key held down (Shift, Ctrl) or let go.
+void holdKey(UINT virtualKey, bool down);
+// Keys pressed while `modifier` is held (Ctrl+C, Shift+Down).
+void pressKeysWith(UINT modifier, std::initializer_list<UINT> virtualKeys);
 void typeText(std::u16string_view text);
 
 // Window manager actions on a top-level window.

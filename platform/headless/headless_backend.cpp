@@ -76,8 +76,10 @@ void HeadlessBackend::fillRect(HWND window, const RECT& rect, COLORREF color) {
 }
 
 void HeadlessBackend::drawText(HWND window, const RECT& box, std::u16string_view line, const LOGFONTW& font,
-                               COLORREF textColor, const COLORREF* backgroundColor) {
+                               COLORREF textColor, const COLORREF* backgroundColor, const RECT* clip) {
     DrawRecord text = record(DrawRecord::Kind::text, window, box, textColor);
+    text.clipped = clip != nullptr;
+    if (clip) text.clip = *clip;
     text.opaque = backgroundColor != nullptr;
     text.background = backgroundColor ? *backgroundColor : 0;
     text.text = std::u16string(line);
@@ -121,6 +123,8 @@ void HeadlessBackend::reset() {
     mCursor = nullptr;
     mOpenedTargets.clear();
     mOpenTargetAnswer = true;
+    mClipboardText.clear();
+    mSelectedText.clear();
     mPatience = kDefaultPatience;
     std::lock_guard lock(mWakeMutex);
     mWoken = false;

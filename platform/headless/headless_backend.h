@@ -48,6 +48,8 @@ struct DrawRecord {
     COLORREF background = 0;  // that background colour
     std::u16string text;
     LOGFONTW font{};
+    bool clipped = false;  // text drawn inside a clip rectangle:
+    RECT clip{};           // this one, in client coordinates
 };
 
 struct MessageBoxRecord {
@@ -77,13 +79,16 @@ public:
 
     void fillRect(HWND window, const RECT& rect, COLORREF color) override;
     void drawText(HWND window, const RECT& box, std::u16string_view line, const LOGFONTW& font, COLORREF textColor,
-                  const COLORREF* backgroundColor) override;
+                  const COLORREF* backgroundColor, const RECT* clip) override;
     void drawPixels(HWND window, POINT at, int width, int height, const DWORD* pixels) override;
     void setCursor(HCURSOR cursor) override { mCursor = cursor; }
     void messageBoxShown(HWND box, HWND owner, std::u16string_view text, std::u16string_view caption,
                          UINT type) override;
     // Opens nothing: notes the target and gives the answer set (true unless set).
     bool openTarget(std::string_view target) override;
+    // Offers nothing to other programs: keeps the last text of each.
+    void clipboardChanged(std::u16string_view text) override { mClipboardText = text; }
+    void textSelected(std::u16string_view text) override { mSelectedText = text; }
 
     // For the test driver.
     void advanceClock(DWORD milliseconds) { mClock += milliseconds; }
@@ -106,6 +111,10 @@ public:
     HCURSOR cursor() const { return mCursor; }
     const std::vector<std::string>& openedTargets() const { return mOpenedTargets; }
     void setOpenTargetAnswer(bool answer) { mOpenTargetAnswer = answer; }
+    // What the desktop would have been offered: the clipboard's text and
+    // the text last selected (X11's CLIPBOARD and PRIMARY).
+    const std::u16string& clipboardText() const { return mClipboardText; }
+    const std::u16string& selectedText() const { return mSelectedText; }
     void reset();
 
 private:
@@ -120,6 +129,8 @@ private:
     HCURSOR mCursor = nullptr;
     std::vector<std::string> mOpenedTargets;
     bool mOpenTargetAnswer = true;
+    std::u16string mClipboardText;
+    std::u16string mSelectedText;
     std::mutex mWakeMutex;
     std::condition_variable mWakeCondition;
     bool mWoken = false;  // a message was posted since the last wait

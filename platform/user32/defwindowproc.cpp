@@ -231,6 +231,10 @@ LRESULT WINAPI DefWindowProcW(HWND window, UINT message, WPARAM wParam, LPARAM l
     case WM_CANCELMODE:
         if (GetCapture() == window) ReleaseCapture();
         return 0;
+    case WM_MOUSEWHEEL:
+        // A child that does not scroll lets its parent have the wheel.
+        if ((w->style & WS_CHILD) && w->parent) return SendMessageW(w->parent, message, wParam, lParam);
+        return 0;
     default:
         return 0;  // WM_GETDLGCODE and the rest: nothing to do
     }

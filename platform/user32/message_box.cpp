@@ -4,9 +4,14 @@
 // every top-level window. MessageBoxW runs a modal loop until a button is
 // chosen; the owner's top-level window is disabled meanwhile.
 //
-// Layout: the text, wrapped to at most 360 pixels, on the window colour 12
-// pixels from the edges; below it a band of the button face colour with the
-// buttons (75 x 23, 8 apart) at its bottom right, 12 from the edges.
+// Layout: the text on the window colour 12 pixels from the edges; below it
+// a band of the button face colour with the buttons (75 x 23, 8 apart) at
+// its bottom right, 12 from the edges. As on Windows, the text is wrapped
+// between words, and a word too long for a line (a long path) between
+// characters, to 360 pixels, or to less where the screen is narrower; a
+// text too tall for the screen at that width is wrapped to the screen's
+// width, and what still does not fit is cut at the band. The box stays on
+// the screen, its buttons in reach.
 //
 // Rules, as on Windows: the type's buttons (MB_OK, MB_YESNO...); the
 // default one (MB_DEFBUTTONn, else the first) has the focus, which Tab and
@@ -86,29 +91,39 @@ int escapeResultOf(const std::vector<Button>& buttons) {
     return buttons.size() == 1 && buttons[0].id == IDOK ? IDOK : 0;
 }
 
-// The text's extent when wrapped to the box's width, in the box's font.
-SIZE textExtent(std::u16string_view text, HFONT font) {
+constexpr UINT kTextFormat = DT_WORDBREAK | DT_EDITCONTROL | DT_NOPREFIX;
+
+// The text's extent when wrapped to `width`, in the box's font.
+SIZE textExtent(std::u16string_view text, HFONT font, int width) {
     HDC dc = GetDC(nullptr);
     SelectObject(dc, font);
-    RECT box{0, 0, kTextWidth, 0};
-    DrawTextW(dc, text.data(), static_cast<int>(text.size()), &box, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
+    RECT box{0, 0, width, 0};
+    DrawTextW(dc, text.data(), static_cast<int>(text.size()), &box, DT_CALCRECT | kTextFormat);
     ReleaseDC(nullptr, dc);
     return SIZE{box.right - box.left, box.bottom - box.top};
 }
 
-Layout layOut(std::u16string_view text, UINT type, HFONT font) {
+// `room` is the largest client area the screen leaves the box.
+Layout layOut(std::u16string_view text, UINT type, HFONT font, SIZE room) {
     Layout layout;
     layout.buttons = buttonsFor(type);
     const std::size_t defaultButton = (type & MB_DEFMASK) >> 8;
     layout.defaultButton = defaultButton < layout.buttons.size() ? defaultButton : 0;
     layout.escapeResult = escapeResultOf(layout.buttons);
 
-    const SIZE extent = textExtent(text, font);
     const int count = static_cast<int>(layout.buttons.size());
     const int rowWidth = count * kButtonWidth + (count - 1) * kButtonGap;
+    const int widest = std::max<int>(1, room.cx - 2 * kMargin - 16);
+    const int tallest = std::max<int>(0, room.cy - 3 * kMargin - kButtonHeight);
+    int wrap = std::min(kTextWidth, widest);
+    SIZE extent = textExtent(text, font, wrap);
+    if (extent.cy > tallest && wrap < widest) extent = textExtent(text, font, wrap = widest);
+    extent.cx = std::min<LONG>(extent.cx, wrap);
+    extent.cy = std::min<LONG>(extent.cy, tallest);
+
     layout.client.cx = std::max<int>(extent.cx, rowWidth) + 2 * kMargin + 16;
     layout.client.cy = kMargin + extent.cy + kMargin + kButtonHeight + kMargin;
-    layout.textBox = RECT{kMargin, kMargin, kMargin + kTextWidth, kMargin + extent.cy};
+    layout.textBox = RECT{kMargin, kMargin, kMargin + wrap, kMargin + extent.cy};
     layout.bandTop = layout.client.cy - kMargin - kButtonHeight - kMargin;
     for (int i = 0; i < count; ++i) {
         const int left = layout.client.cx - kMargin - rowWidth + i * (kButtonWidth + kButtonGap);
@@ -136,12 +151,14 @@ void paint(HWND window, const Box& box) {
     HDC dc = BeginPaint(window, &ps);
     const Layout& layout = box.layout;
     fill(dc, RECT{0, 0, layout.client.cx, layout.bandTop}, GetSysColor(COLOR_WINDOW));
-    fill(dc, RECT{0, layout.bandTop, layout.client.cx, layout.client.cy}, GetSysColor(COLOR_BTNFACE));
     SelectObject(dc, box.font);
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
     RECT text = layout.textBox;
-    DrawTextW(dc, box.text.c_str(), static_cast<int>(box.text.size()), &text, DT_WORDBREAK | DT_NOPREFIX);
+    DrawTextW(dc, box.text.c_str(), static_cast<int>(box.text.size()), &text, kTextFormat);
+    // The band comes after the text: it covers what of a text cut short
+    // would run into it.
+    fill(dc, RECT{0, layout.bandTop, layout.client.cx, layout.client.cy}, GetSysColor(COLOR_BTNFACE));
     SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
     for (std::size_t i = 0; i < layout.buttons.size(); ++i) paintButton(dc, layout.buttons[i], i == box.focus);
     EndPaint(window, &ps);
@@ -294,7 +311,12 @@ int WINAPI MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
     box.text = text ? std::u16string(text) : std::u16string();
     const std::u16string title = caption ? std::u16string(caption) : std::u16string(u"Error");
     box.font = messageFont();
-    box.layout = layOut(box.text, type, box.font);
+    constexpr DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU;
+    constexpr DWORD exStyle = WS_EX_DLGMODALFRAME | WS_EX_TOPMOST;
+    const RECT insets = nonClientInsets(style, exStyle);
+    const SIZE room{GetSystemMetrics(SM_CXSCREEN) - insets.left - insets.right,
+                    GetSystemMetrics(SM_CYSCREEN) - insets.top - insets.bottom};
+    box.layout = layOut(box.text, type, box.font, room);
     box.focus = box.layout.defaultButton;
 
     HWND ownerRoot = owner && IsWindow(owner) ? GetAncestor(owner, GA_ROOT) : nullptr;
@@ -303,8 +325,6 @@ int WINAPI MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
     const bool disableOwner = ownerRoot && IsWindowEnabled(ownerRoot);
     if (disableOwner) EnableWindow(ownerRoot, FALSE);
 
-    constexpr DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU;
-    constexpr DWORD exStyle = WS_EX_DLGMODALFRAME | WS_EX_TOPMOST;
     const RECT place = placeBox(ownerRoot, box.layout.client, style, exStyle);
     HWND window =
         CreateWindowExW(exStyle, kDialogClass, title.c_str(), style, place.left, place.top, place.right - place.left,

@@ -29,10 +29,11 @@ namespace platform {
 namespace {
 
 struct RawInput {
-    enum class Kind { mouseMove, mouseButton, key, character } kind = Kind::mouseMove;
+    enum class Kind { mouseMove, mouseButton, mouseWheel, key, character } kind = Kind::mouseMove;
     POINT point{};
     input::MouseButton button = input::MouseButton::left;
     bool down = false;
+    int wheelDelta = 0;
     UINT virtualKey = 0;
     WCHAR unit = 0;
     DWORD time = 0;
@@ -58,6 +59,8 @@ struct MessageQueue {
     DWORD lastMessagePos = 0;
     LONG lastMessageTime = 0;
     HWND leaveTracked = nullptr;   // TrackMouseEvent(TME_LEAVE)
+    bool pointerSeen = false;      // the pointer has moved or clicked at least once
+    bool pointerMoveDue = false;   // windows changed under it: a mouse move is due
     std::deque<KeyText> keyTexts;  // of key-down messages not yet translated
     // The last button press, to recognise a double click.
     HWND lastClickWindow = nullptr;
@@ -279,6 +282,21 @@ void convertMouse(const RawInput& in) {
     q.posted.push_back(msg);
 }
 
+// The wheel turns for the window under the pointer, as Windows 10 and later
+// have it by default (the focus window before them); a window that does not
+// scroll passes it on to its parent (DefWindowProcW).
+void convertWheel(const RawInput& in) {
+    HWND target = captureWindow();
+    if (!target) target = windowUnderPoint(in.point, nullptr);
+    if (!target || !IsWindowEnabled(target) || !IsWindowEnabled(GetAncestor(target, GA_ROOT))) return;
+    MSG msg = makeMessage(target, WM_MOUSEWHEEL,
+                          MAKEWPARAM(static_cast<WORD>(mouseKeyFlags()), static_cast<WORD>(in.wheelDelta)),
+                          pointParam(in.point));
+    msg.time = in.time;
+    msg.pt = in.point;
+    queue().posted.push_back(msg);
+}
+
 void convertKey(const RawInput& in) {
     MessageQueue& q = queue();
     HWND target = focusWindow() ? focusWindow() : GetActiveWindow();
@@ -317,11 +335,21 @@ bool takeMessage(MSG* out, HWND window, UINT first, UINT last, bool remove) {
             if (remove) q.quitPosted = false;
             return true;
         }
+        if (q.input.empty() && q.pointerMoveDue) {
+            q.pointerMoveDue = false;
+            RawInput still;
+            still.point = q.cursor;
+            still.time = now();
+            convertMouse(still);
+            continue;
+        }
         if (q.input.empty()) break;
         RawInput in = q.input.front();
         q.input.pop_front();
         if (in.kind == RawInput::Kind::mouseMove || in.kind == RawInput::Kind::mouseButton)
             convertMouse(in);
+        else if (in.kind == RawInput::Kind::mouseWheel)
+            convertWheel(in);
         else
             convertKey(in);
     }
@@ -341,6 +369,7 @@ void remember(const MSG& msg) {
 
 void pushInput(RawInput in) {
     in.time = now();
+    if (in.kind == RawInput::Kind::mouseMove || in.kind == RawInput::Kind::mouseButton) queue().pointerSeen = true;
     queue().input.push_back(in);
 }
 
@@ -370,6 +399,10 @@ void forgetMouseTrackingFor(HWND window) {
     if (queue().leaveTracked == window) queue().leaveTracked = nullptr;
 }
 
+void windowsChangedUnderPointer() {
+    if (queue().pointerSeen) queue().pointerMoveDue = true;
+}
+
 void resetMessageQueue() {
     {
         // The thread that starts afresh owns the queue from now on.
@@ -385,6 +418,7 @@ void resetMessageQueue() {
     q.quitCode = 0;
     std::memset(q.keys, 0, sizeof q.keys);
     q.leaveTracked = nullptr;
+    q.pointerSeen = q.pointerMoveDue = false;
     q.keyTexts.clear();
     q.lastClickWindow = nullptr;
     q.cursor = POINT{0, 0};
@@ -404,8 +438,10 @@ void input::mouseMove(POINT screen) {
 
 void input::dragPointer(POINT screen) {
     // OLE calls the drop target from messages of its own, each stamped with
-    // the pointer's place: GetMessagePos then gives the drag point.
+    // the pointer's place: GetMessagePos then gives the drag point. The drag
+    // has the mouse: no window hears of the pointer until it moves again.
     queue().cursor = screen;
+    queue().pointerSeen = queue().pointerMoveDue = false;
     queue().lastMessagePos = static_cast<DWORD>(MAKELONG(static_cast<WORD>(screen.x), static_cast<WORD>(screen.y)));
     queue().lastMessageTime = static_cast<LONG>(now());
 }
@@ -417,6 +453,15 @@ void input::mouseButton(MouseButton button, bool down, POINT screen) {
     in.point = screen;
     in.button = button;
     in.down = down;
+    pushInput(in);
+}
+
+void input::mouseWheel(int delta, POINT screen) {
+    queue().cursor = screen;
+    RawInput in;
+    in.kind = RawInput::Kind::mouseWheel;
+    in.point = screen;
+    in.wheelDelta = delta;
     pushInput(in);
 }
 
@@ -561,7 +606,9 @@ BOOL WINAPI TranslateMessage(const MSG* message) {
     }
     const bool shift = keyDown(VK_SHIFT);
     WCHAR unit = 0;
-    if (key >= 'A' && key <= 'Z')
+    if (key >= 'A' && key <= 'Z' && keyDown(VK_CONTROL) && !keyDown(VK_MENU))
+        unit = static_cast<WCHAR>(key - 'A' + 1);  // Ctrl+A is 0x01 ... Ctrl+Z 0x1A
+    else if (key >= 'A' && key <= 'Z')
         unit = static_cast<WCHAR>(shift ? key : key + 32);
     else if (key >= '0' && key <= '9')
         unit = static_cast<WCHAR>(key);

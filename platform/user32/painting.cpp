@@ -80,10 +80,29 @@ std::vector<std::u16string> splitLines(std::u16string_view text) {
     return lines;
 }
 
-// Breaks a line between words so that each piece fits `width`; a word wider
-// than the width stands alone on its line. Blanks at the start of the line
-// are kept (they indent it); the blank where a line breaks is dropped.
-std::vector<std::u16string> wrapLine(const std::u16string& line, int width, const LOGFONTW& font) {
+// The longest start of `word` that fits `width`, one character at least (a
+// surrogate pair stays whole).
+std::size_t fittingPrefix(std::u16string_view word, int width, const LOGFONTW& font) {
+    DisplayBackend& backend = displayBackend();
+    std::size_t low = 1, high = word.size();  // low fits or is the least there is
+    while (low < high) {
+        const std::size_t middle = (low + high + 1) / 2;
+        if (backend.measureLine(font, word.substr(0, middle)).width <= width)
+            low = middle;
+        else
+            high = middle - 1;
+    }
+    const bool splitsPair = low < word.size() && word[low] >= 0xDC00 && word[low] <= 0xDFFF;
+    if (splitsPair) return low == 1 ? 2 : low - 1;
+    return low;
+}
+
+// Breaks a line between words so that each piece fits `width`. A word wider
+// than the width stands alone on its line, or, with `breakWords` (as an edit
+// control shows text, DT_EDITCONTROL), is broken between characters. Blanks
+// at the start of the line are kept (they indent it); the blank where a line
+// breaks is dropped.
+std::vector<std::u16string> wrapLine(const std::u16string& line, int width, const LOGFONTW& font, bool breakWords) {
     std::vector<std::u16string> out;
     DisplayBackend& backend = displayBackend();
     std::u16string current;
@@ -100,6 +119,14 @@ std::vector<std::u16string> wrapLine(const std::u16string& line, int width, cons
         } else {
             current = candidate;
         }
+        // A piece still too wide is cut where the width ends; a character
+        // wider than the width alone stands alone.
+        while (breakWords && backend.measureLine(font, current).width > width) {
+            const std::size_t cut = fittingPrefix(current, width, font);
+            if (cut >= current.size()) break;
+            out.push_back(current.substr(0, cut));
+            current.erase(0, cut);
+        }
         started = true;
         i = wordEnd + 1;
         if (wordEnd == line.size()) break;
@@ -109,7 +136,8 @@ std::vector<std::u16string> wrapLine(const std::u16string& line, int width, cons
 }
 
 // The lines DrawTextW shows: one for DT_SINGLELINE, else one per line
-// break, each broken between words to fit `width` with DT_WORDBREAK.
+// break, each broken between words to fit `width` with DT_WORDBREAK (and
+// long words between characters with DT_EDITCONTROL).
 std::vector<std::u16string> layOutLines(std::u16string_view text, UINT format, int width, const LOGFONTW& font) {
     std::vector<std::u16string> lines;
     if (format & DT_SINGLELINE) {
@@ -120,7 +148,7 @@ std::vector<std::u16string> layOutLines(std::u16string_view text, UINT format, i
     } else {
         for (auto& line : splitLines(text)) {
             if (format & DT_WORDBREAK) {
-                for (auto& piece : wrapLine(line, width, font)) lines.push_back(piece);
+                for (auto& piece : wrapLine(line, width, font, (format & DT_EDITCONTROL) != 0)) lines.push_back(piece);
             } else {
                 lines.push_back(line);
             }
@@ -384,10 +412,15 @@ int WINAPI DrawTextW(HDC dc, LPCWSTR text, int length, LPRECT rect, UINT format)
         else if (format & DT_RIGHT)
             x = rect->right - widths[i];
         if (lines[i].empty() || !context->window) continue;
+        // The text is clipped to the rectangle (unless DT_NOCLIP): lines
+        // wholly above or below it are not drawn.
+        if (!(format & DT_NOCLIP) && (y + lineHeight <= rect->top || y >= rect->bottom)) continue;
         const RECT box{x, y, x + widths[i], y + lineHeight};
         const COLORREF background = context->backgroundColor;
+        const RECT clip = onSurface(*context, *rect);
         backend.drawText(context->surface, onSurface(*context, box), lines[i], font, context->textColor,
-                         context->backgroundMode == OPAQUE ? &background : nullptr);
+                         context->backgroundMode == OPAQUE ? &background : nullptr,
+                         (format & DT_NOCLIP) ? nullptr : &clip);
     }
     return totalHeight;
 }

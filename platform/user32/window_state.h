@@ -64,7 +64,7 @@ struct Window {
     ScrollBarState scroll[2];      // SB_HORZ, SB_VERT
     bool created = false;          // WM_CREATE has returned
     bool destroying = false;       // DestroyWindow has begun on it
-    bool sizeAtFirstShow = false;  // a top-level window hears WM_SIZE and WM_MOVE at its first ShowWindow
+    bool sizeAtFirstShow = false;  // an overlapped window hears WM_SIZE and WM_MOVE at its first ShowWindow
 };
 
 // ---- Lookup and tables (windows.cpp) ---------------------------------
@@ -126,6 +126,11 @@ void registerComboBoxClass();
 void forgetQueuedMessagesFor(HWND window);
 // The mouse-leave tracking of TrackMouseEvent ends for a window that goes.
 void forgetMouseTrackingFor(HWND window);
+// A window was moved, sized, shown, hidden or destroyed: another window may
+// now be under the pointer. As on Windows, the next time the queue is read
+// it takes a mouse move where the pointer is (once the pointer has been
+// seen at all), so that hover, cursor and mouse-leave tracking follow.
+void windowsChangedUnderPointer();
 
 // ---- Painting (painting.cpp) -------------------------------------------
 

@@ -582,19 +582,19 @@ HWND WINAPI CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName
     create.dwExStyle = exStyle;
     if (!sendCreationMessages(handle, create)) return nullptr;
 
-    // A child hears its first WM_SIZE and WM_MOVE right after WM_CREATE; a
-    // top-level window only when it is first shown, once activated, so that
-    // children created after it are there to be placed.
-    if (child) {
+    // A child or a pop-up hears its first WM_SIZE and WM_MOVE right after
+    // WM_CREATE; an overlapped window only when it is first shown, once
+    // activated, so that children created after it are there to be placed.
+    if (child || (style & WS_POPUP)) {
         if (!sendSizeAndMove(handle)) return nullptr;
-        if (!(exStyle & WS_EX_NOPARENTNOTIFY)) {
-            const WORD id = static_cast<WORD>(findWindow(handle)->id);
-            SendMessageW(parent, WM_PARENTNOTIFY, MAKEWPARAM(static_cast<WORD>(WM_CREATE), id),
-                         reinterpret_cast<LPARAM>(handle));
-            if (!findWindow(handle)) return nullptr;
-        }
     } else {
         findWindow(handle)->sizeAtFirstShow = true;
+    }
+    if (child && !(exStyle & WS_EX_NOPARENTNOTIFY)) {
+        const WORD id = static_cast<WORD>(findWindow(handle)->id);
+        SendMessageW(parent, WM_PARENTNOTIFY, MAKEWPARAM(static_cast<WORD>(WM_CREATE), id),
+                     reinterpret_cast<LPARAM>(handle));
+        if (!findWindow(handle)) return nullptr;
     }
 
     // A window created visible is shown as ShowWindow shows it: WM_SHOWWINDOW
@@ -650,20 +650,23 @@ BOOL WINAPI DestroyWindow(HWND window) {
     w = findWindow(window);
     if (!w) return TRUE;
 
-    // A visible window is hidden first, as ShowWindow(SW_HIDE) hides it; an
-    // active top-level window hands the activation on while it is hidden.
+    // The parent hears of a child going before anything else happens to it.
+    if (w->parent && !(w->exStyle & WS_EX_NOPARENTNOTIFY)) {
+        SendMessageW(w->parent, WM_PARENTNOTIFY, MAKEWPARAM(static_cast<WORD>(WM_DESTROY), static_cast<WORD>(w->id)),
+                     reinterpret_cast<LPARAM>(window));
+        if (!(w = findWindow(window))) return TRUE;
+    }
+
+    // A visible window is hidden first; only a child hears WM_SHOWWINDOW of
+    // it. An active top-level window hands the activation on while it is hidden.
     if (w->style & WS_VISIBLE) {
-        if (!sendAndFind(window, WM_SHOWWINDOW, FALSE, 0)) return TRUE;
+        if (w->parent && !sendAndFind(window, WM_SHOWWINDOW, FALSE, 0)) return TRUE;
         SetWindowPos(window, nullptr, 0, 0, 0, 0,
                      SWP_HIDEWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
     if (!findWindow(window)) return TRUE;
     passActivationOn(window);
-    w = findWindow(window);
-    if (!w) return TRUE;
-    if (w->parent && !(w->exStyle & WS_EX_NOPARENTNOTIFY))
-        SendMessageW(w->parent, WM_PARENTNOTIFY, MAKEWPARAM(static_cast<WORD>(WM_DESTROY), static_cast<WORD>(w->id)),
-                     reinterpret_cast<LPARAM>(window));
+    if (!findWindow(window)) return TRUE;
 
     // Focus and capture leave the windows that go.
     moveFocusOutOf(window);
@@ -1035,6 +1038,9 @@ BOOL WINAPI SetWindowPos(HWND window, HWND insertAfter, int x, int y, int cx, in
     if (!repaintAfterChange(window, before, pos.flags)) return FALSE;
     w = findWindow(window);
     const bool visible = (w->style & WS_VISIBLE) != 0;
+    const bool placed = before.rect.left != w->rect.left || before.rect.top != w->rect.top ||
+                        width(before.rect) != width(w->rect) || height(before.rect) != height(w->rect);
+    if (visible != before.visible || (visible && placed)) windowsChangedUnderPointer();
     if (!w->parent) {
         if (visible != before.visible) displayBackend().windowShown(window, visible);
         displayBackend().windowMoved(window, w->rect);

@@ -56,14 +56,41 @@ int FontCache::lineHeight(const LOGFONTW& log) {
     return f ? f->ascent + f->descent : emPixels(log) * 4 / 3;
 }
 
+std::vector<FT_UInt> glyphsOf(Display* display, XftFont* font, std::u16string_view line) {
+    std::vector<FT_UInt> glyphs;
+    glyphs.reserve(line.size());
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        char32_t code = line[i];
+        const bool pair =
+            code >= 0xD800 && code <= 0xDBFF && i + 1 < line.size() && line[i + 1] >= 0xDC00 && line[i + 1] <= 0xDFFF;
+        if (pair)
+            code = 0x10000 + ((code - 0xD800) << 10) + (line[++i] - 0xDC00);
+        else if (code >= 0xD800 && code <= 0xDFFF)
+            code = 0xFFFD;
+        glyphs.push_back(XftCharIndex(display, font, code));
+    }
+    return glyphs;
+}
+
+std::vector<int> advancesOf(Display* display, XftFont* font, const std::vector<FT_UInt>& glyphs) {
+    std::vector<int> advances;
+    advances.reserve(glyphs.size());
+    for (FT_UInt glyph : glyphs) {
+        XGlyphInfo extents{};
+        XftGlyphExtents(display, font, &glyph, 1, &extents);
+        advances.push_back(extents.xOff);
+    }
+    return advances;
+}
+
+// Summed glyph by glyph: Xft reports a run's extent in 16 bits, which a line
+// wider than 32,767 pixels overflows.
 int FontCache::width(const LOGFONTW& log, std::u16string_view line) {
     XftFont* f = font(log, 1.0);
     if (!f || line.empty()) return 0;
-    const std::string utf8 = toUtf8(line);
-    XGlyphInfo extents;
-    XftTextExtentsUtf8(mDisplay, f, reinterpret_cast<const FcChar8*>(utf8.data()), static_cast<int>(utf8.size()),
-                       &extents);
-    return extents.xOff;
+    int width = 0;
+    for (int advance : advancesOf(mDisplay, f, glyphsOf(mDisplay, f, line))) width += advance;
+    return width;
 }
 
 }  // namespace platform::x11

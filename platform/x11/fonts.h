@@ -7,6 +7,7 @@
 #include <map>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include "platform/x11/xlib.h"
 
@@ -34,6 +35,11 @@ private:
 
 // UTF-16 to UTF-8 for Xft; a lone surrogate becomes U+FFFD.
 std::string toUtf8(std::u16string_view text);
+
+// The font's glyphs for a line, one a character (a lone surrogate as U+FFFD).
+std::vector<FT_UInt> glyphsOf(Display* display, XftFont* font, std::u16string_view line);
+// The advance of each glyph.
+std::vector<int> advancesOf(Display* display, XftFont* font, const std::vector<FT_UInt>& glyphs);
 
 // The em size in pixels of a LOGFONTW at 96 DPI.
 int emPixels(const LOGFONTW& log);

@@ -145,6 +145,7 @@ X11Backend::X11Backend(Display* display)
                    atom("STEGDROP_XDND_DATA")};
     mFonts = std::make_unique<FontCache>(mDisplay, mScreen);
     mXdnd = std::make_unique<XdndTarget>(*this);
+    mSelections = std::make_unique<SelectionOwner>(*this);
     if (pipe2(mWakePipe, O_NONBLOCK | O_CLOEXEC) != 0) mWakePipe[0] = mWakePipe[1] = -1;
 }
 
@@ -156,6 +157,7 @@ X11Backend::~X11Backend() {
     }
     for (auto& [id, cursor] : mSystemCursors) XFreeCursor(mDisplay, cursor);
     for (auto& [handle, cursor] : mPixelCursors) XFreeCursor(mDisplay, cursor);
+    mSelections.reset();
     mFonts.reset();
     XFreeGC(mDisplay, mGc);
     XCloseDisplay(mDisplay);
@@ -243,6 +245,12 @@ void X11Backend::wake() {
 void X11Backend::handleEvent(XEvent& event) {
     HWND window = windowOf(event.xany.window);
     switch (event.type) {
+    case SelectionRequest:
+        mSelections->handleRequest(event.xselectionrequest);
+        break;
+    case SelectionClear:
+        mSelections->handleClear(event.xselectionclear);
+        break;
     case Expose:
         if (window) {
             auto& top = mWindows[window];
@@ -270,6 +278,11 @@ void X11Backend::handleEvent(XEvent& event) {
         break;
     case ButtonPress:
     case ButtonRelease:
+        if (window) mLastInputTime = event.xbutton.time;
+        // Buttons 4 and 5 are the wheel's notches up and down.
+        if (window && event.type == ButtonPress && (event.xbutton.button == 4 || event.xbutton.button == 5))
+            input::mouseWheel(event.xbutton.button == 4 ? WHEEL_DELTA : -WHEEL_DELTA,
+                              screenPointOf(window, event.xbutton.x, event.xbutton.y));
         if (window && event.xbutton.button >= 1 && event.xbutton.button <= 3) {
             static const input::MouseButton buttons[] = {input::MouseButton::left, input::MouseButton::middle,
                                                          input::MouseButton::right};
@@ -280,6 +293,7 @@ void X11Backend::handleEvent(XEvent& event) {
     case KeyPress:
     case KeyRelease: {
         if (!window) break;
+        mLastInputTime = event.xkey.time;
         KeySym keysym = 0;
         const std::u16string text = keyText(event.xkey, keysym);
         const UINT virtualKey = virtualKeyOf(keysym);
@@ -305,6 +319,17 @@ void X11Backend::handleEvent(XEvent& event) {
         break;
     case PropertyNotify:
         if (window) handleProperty(window, event.xproperty);
+        break;
+    case SelectionNotify:
+        if (window) mXdnd->handleSelectionNotify(event.xselection);
+        break;
+    case DestroyNotify:
+        // Another client destroyed the window (the backend forgets its own
+        // before it destroys them): the program hears of it as of a close.
+        if (window && event.xdestroywindow.window == xidOf(window)) {
+            forgetWindow(window);
+            input::closeWindow(window);
+        }
         break;
     default:
         break;
@@ -554,16 +579,22 @@ void X11Backend::windowIconChanged(HWND window) {
 }
 
 void X11Backend::windowDestroyed(HWND window) {
+    const ::Window xid = xidOf(window);
+    if (!xid) return;
+    forgetWindow(window);
+    XDestroyWindow(mDisplay, xid);
+    XFlush(mDisplay);
+}
+
+void X11Backend::forgetWindow(HWND window) {
     auto it = mWindows.find(window);
     if (it == mWindows.end()) return;
     TopWindow& top = it->second;
     if (top.draw) XftDrawDestroy(top.draw);
     if (top.buffer) XFreePixmap(mDisplay, top.buffer);
     if (mPointerWindow == top.xid) mPointerWindow = 0;
-    XDestroyWindow(mDisplay, top.xid);
     mByXid.erase(top.xid);
     mWindows.erase(it);
-    XFlush(mDisplay);
 }
 
 // ---- Painting ------------------------------------------------------------------------------
@@ -610,39 +641,65 @@ void X11Backend::fillRect(HWND window, const RECT& rect, COLORREF rgb) {
 }
 
 void X11Backend::drawText(HWND window, const RECT& box, std::u16string_view line, const LOGFONTW& log,
-                          COLORREF textColor, const COLORREF* backgroundColor) {
+                          COLORREF textColor, const COLORREF* backgroundColor, const RECT* textClip) {
     POINT offset;
     RECT clip;
     TopWindow* top = prepare(window, offset, clip);
     if (!top) return;
+    if (textClip)
+        clip = intersect(clip, RECT{textClip->left + offset.x, textClip->top + offset.y, textClip->right + offset.x,
+                                    textClip->bottom + offset.y});
     const RECT placed{box.left + offset.x, box.top + offset.y, box.right + offset.x, box.bottom + offset.y};
     const RECT shown = intersect(clip, placed);
     if (isEmpty(shown)) return;
-    if (backgroundColor) fillRect(window, box, *backgroundColor);
+    if (backgroundColor)
+        fillRect(window,
+                 RECT{shown.left - offset.x, shown.top - offset.y, shown.right - offset.x, shown.bottom - offset.y},
+                 *backgroundColor);
     XftFont* font = mFonts->font(log, mScale);
     if (!font) return;
 
-    XRectangle area{static_cast<short>(toX(clip.left)), static_cast<short>(toX(clip.top)),
-                    static_cast<unsigned short>(toX(clip.right) - toX(clip.left)),
+    const int clipLeft = toX(clip.left), clipRight = toX(clip.right);
+    XRectangle area{static_cast<short>(clipLeft), static_cast<short>(toX(clip.top)),
+                    static_cast<unsigned short>(clipRight - clipLeft),
                     static_cast<unsigned short>(toX(clip.bottom) - toX(clip.top))};
     XftDrawSetClipRectangles(top->draw, 0, 0, &area, 1);
     XftColor ink = color(textColor);
-    const std::string utf8 = toUtf8(line);
     const int x = toX(placed.left);
     const int baseline = toX(placed.top) + font->ascent;
-    XftDrawStringUtf8(top->draw, &ink, font, x, baseline, reinterpret_cast<const FcChar8*>(utf8.data()),
-                      static_cast<int>(utf8.size()));
+    drawVisibleGlyphs(*top, ink, font, x, baseline, line, clipLeft, clipRight);
+    // Lines under and through the text, where they show.
     const int thickness = std::max(1, toX(1));
-    const int width = toX(placed.right) - x;
-    if (log.lfUnderline)
-        XftDrawRect(top->draw, &ink, x, baseline + std::max(1, font->descent / 3), static_cast<unsigned>(width),
+    const int from = std::max(x, clipLeft), to = std::min(toX(placed.right), clipRight);
+    if (log.lfUnderline && to > from)
+        XftDrawRect(top->draw, &ink, from, baseline + std::max(1, font->descent / 3), static_cast<unsigned>(to - from),
                     static_cast<unsigned>(thickness));
-    if (log.lfStrikeOut)
-        XftDrawRect(top->draw, &ink, x, baseline - font->ascent / 3, static_cast<unsigned>(width),
+    if (log.lfStrikeOut && to > from)
+        XftDrawRect(top->draw, &ink, from, baseline - font->ascent / 3, static_cast<unsigned>(to - from),
                     static_cast<unsigned>(thickness));
     XftDrawSetClip(top->draw, nullptr);
     markDirty(*top, toX(shown.left), toX(shown.top), toX(shown.right) - toX(shown.left),
               toX(shown.bottom) - toX(shown.top));
+}
+
+// Only the glyphs that reach into the columns [clipLeft, clipRight) are
+// drawn, from the pen position of the first of them: X's coordinates are
+// 16-bit, and a line wider than 32,767 pixels drawn whole shows nothing at
+// all. A glyph's ink may stand out of its advance by up to the widest
+// advance of the font, so as much is kept on either side.
+void X11Backend::drawVisibleGlyphs(TopWindow& top, const XftColor& ink, XftFont* font, int x, int baseline,
+                                   std::u16string_view line, int clipLeft, int clipRight) {
+    const int overhang = std::max(1, font->max_advance_width);
+    const std::vector<FT_UInt> glyphs = glyphsOf(mDisplay, font, line);
+    const std::vector<int> advances = advancesOf(mDisplay, font, glyphs);
+    std::size_t first = 0;
+    int pen = x;
+    while (first < glyphs.size() && pen + advances[first] + overhang <= clipLeft) pen += advances[first++];
+    const int firstPen = pen;
+    std::size_t end = first;
+    while (end < glyphs.size() && pen < clipRight + overhang) pen += advances[end++];
+    if (end > first)
+        XftDrawGlyphs(top.draw, &ink, font, firstPen, baseline, glyphs.data() + first, static_cast<int>(end - first));
 }
 
 void X11Backend::drawPixels(HWND window, POINT at, int width, int height, const DWORD* pixels) {

@@ -47,6 +47,7 @@ struct TopWindow {
 };
 
 class XdndTarget;
+class SelectionOwner;
 
 class X11Backend : public DisplayBackend {
 public:
@@ -71,11 +72,14 @@ public:
 
     void fillRect(HWND window, const RECT& rect, COLORREF color) override;
     void drawText(HWND window, const RECT& box, std::u16string_view line, const LOGFONTW& font, COLORREF textColor,
-                  const COLORREF* backgroundColor) override;
+                  const COLORREF* backgroundColor, const RECT* clip) override;
     void drawPixels(HWND window, POINT at, int width, int height, const DWORD* pixels) override;
     void setCursor(HCURSOR cursor) override;
     // Runs xdg-open (platform/x11/open_target.cpp).
     bool openTarget(std::string_view target) override;
+    // Offered to other clients as the CLIPBOARD and PRIMARY selections.
+    void clipboardChanged(std::u16string_view text) override;
+    void textSelected(std::u16string_view text) override;
 
     // For the XDND target.
     Display* display() const { return mDisplay; }
@@ -96,6 +100,8 @@ public:
 
 private:
     void createWindow(HWND window);
+    // Lets go of the X window's buffer and records (not of the X window).
+    void forgetWindow(HWND window);
     void resizeBuffer(TopWindow& top, int width, int height);
     void setSizeHints(HWND window, const TopWindow& top);
     void handleEvent(XEvent& event);
@@ -106,6 +112,8 @@ private:
     // false when nothing of the window shows.
     TopWindow* prepare(HWND window, POINT& offset, RECT& clip);
     void markDirty(TopWindow& top, int x, int y, int width, int height);
+    void drawVisibleGlyphs(TopWindow& top, const XftColor& ink, XftFont* font, int x, int baseline,
+                           std::u16string_view line, int clipLeft, int clipRight);
     Cursor cursorOf(HCURSOR cursor);
 
     Display* mDisplay;
@@ -119,6 +127,8 @@ private:
     Atoms mAtoms{};
     std::unique_ptr<FontCache> mFonts;
     std::unique_ptr<XdndTarget> mXdnd;
+    std::unique_ptr<SelectionOwner> mSelections;
+    Time mLastInputTime = CurrentTime;  // of the last key or button: selections are taken then
     std::unordered_map<HWND, TopWindow> mWindows;
     std::unordered_map<::Window, HWND> mByXid;
     std::unordered_map<WORD, Cursor> mSystemCursors;
@@ -137,13 +147,20 @@ public:
     // Marks a top-level X window as a drop target (version 5).
     void makeAware(::Window xid);
     void handleClientMessage(HWND window, const XClientMessageEvent& event);
+    // The source's answer to the request for the drag's paths.
+    void handleSelectionNotify(const XSelectionEvent& event);
 
 private:
     void enter(HWND window, const XClientMessageEvent& event);
     void position(HWND window, const XClientMessageEvent& event);
     void drop(HWND window, const XClientMessageEvent& event);
     void leave();
-    bool fetchPaths(HWND window, Time time);
+    // Forgets the drag: its paths, its request, a drop waiting for them.
+    void reset();
+    void requestPaths(Time time);
+    // With the paths known: the OLE side's answer for the point, told to the source.
+    void answerPosition();
+    void finishDrop();
     void sendToSource(::Window source, Atom type, std::initializer_list<long> fields);
     void sendStatus(::Window target, bool accept);
     void sendFinished(::Window target, bool accepted);
@@ -152,11 +169,48 @@ private:
     ::Window mCurrentTarget = 0;  // our window the drag is over
     ::Window mSource = 0;
     bool mOffersUris = false;
-    bool mFetched = false;
-    bool mEntered = false;  // the layer's OLE side has seen dragEnter
+    bool mRequested = false;  // the paths were asked for (once a drag)
+    Time mRequestTime = 0;
+    bool mFetched = false;      // and the source answered
+    bool mEntered = false;      // the layer's OLE side has seen dragEnter
+    bool mDropWaiting = false;  // dropped before the paths came
+    ::Window mDropSource = 0;
     DWORD mEffect = 0;
     POINT mPoint{};
     std::vector<std::string> mPaths;
+};
+
+// The CLIPBOARD and PRIMARY selections (platform/x11/selections.cpp).
+class SelectionOwner {
+public:
+    explicit SelectionOwner(X11Backend& backend);
+    ~SelectionOwner();
+    SelectionOwner(const SelectionOwner&) = delete;
+    SelectionOwner& operator=(const SelectionOwner&) = delete;
+
+    // Takes `selection` (CLIPBOARD or PRIMARY) to offer `text`.
+    void offer(Atom selection, std::u16string_view text, Time time);
+    // Another client asks for the text; another client took the selection.
+    void handleRequest(const XSelectionRequestEvent& event);
+    void handleClear(const XSelectionClearEvent& event);
+    Atom clipboardAtom() const { return mClipboard.atom; }
+
+private:
+    struct Selection {
+        Atom atom = 0;
+        bool owned = false;
+        Time time = CurrentTime;
+        std::u16string text;
+    };
+    Selection* find(Atom selection);
+    // Puts the text as `target` into the requestor's property; false for a
+    // target it cannot give.
+    bool convert(const Selection& s, Atom target, ::Window requestor, Atom property);
+
+    X11Backend& mBackend;
+    ::Window mWindow = 0;
+    Selection mClipboard, mPrimary;
+    Atom mTargets = 0;
 };
 
 }  // namespace platform::x11

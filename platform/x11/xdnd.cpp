@@ -1,13 +1,13 @@
 // XDND (version 5) drops onto the layer's top-level windows. The paths of
-// the drag are fetched as text/uri-list when the pointer first moves over
-// the window, so the drop target sees the files from DragEnter on, as under
-// OLE; each position is answered with XdndStatus, accepting (with the copy
-// action) only where the target chose an effect, and a drop ends with
-// XdndFinished.
+// the drag are asked for as text/uri-list once a drag, when the pointer
+// first moves over the window, and come back as an event like any other:
+// the window never waits for a drag source. The answer to a position
+// (XdndStatus) waits for them, as the source waits for it; once they are
+// there, the drop target sees the files from DragEnter on, as under OLE, and
+// each position is answered, accepting (with the copy action) only where
+// the target chose an effect. A drop made before the paths came waits for
+// them too; a drop ends with XdndFinished.
 
-#include <poll.h>
-
-#include <chrono>
 #include <initializer_list>
 
 #include "platform/display/drag.h"
@@ -43,11 +43,10 @@ void XdndTarget::handleClientMessage(HWND window, const XClientMessageEvent& eve
 }
 
 void XdndTarget::enter(HWND, const XClientMessageEvent& event) {
-    if (mEntered) leave();
+    if (mEntered) platform::dragLeave();
+    reset();
     mSource = static_cast<::Window>(event.data.l[0]);
     mOffersUris = false;
-    mFetched = false;
-    mPaths.clear();
     const Atoms& a = mBackend.atoms();
     if (event.data.l[1] & 1) {
         // More than three types: the source lists them in XdndTypeList.
@@ -69,7 +68,7 @@ void XdndTarget::enter(HWND, const XClientMessageEvent& event) {
 }
 
 void XdndTarget::position(HWND window, const XClientMessageEvent& event) {
-    if (static_cast<::Window>(event.data.l[0]) != mSource) mSource = static_cast<::Window>(event.data.l[0]);
+    mSource = static_cast<::Window>(event.data.l[0]);
     const int rootX = static_cast<int>((event.data.l[2] >> 16) & 0xFFFF);
     const int rootY = static_cast<int>(event.data.l[2] & 0xFFFF);
     int x = 0, y = 0;
@@ -78,7 +77,12 @@ void XdndTarget::position(HWND window, const XClientMessageEvent& event) {
     mPoint = mBackend.screenPointOf(window, x, y);
     input::dragPointer(mPoint);
 
-    if (!mFetched && mOffersUris) mFetched = fetchPaths(window, static_cast<Time>(event.data.l[3]));
+    if (!mRequested && mOffersUris) requestPaths(static_cast<Time>(event.data.l[3]));
+    if (mRequested && !mFetched) return;  // answered when the paths come
+    answerPosition();
+}
+
+void XdndTarget::answerPosition() {
     if (mPaths.empty()) {
         sendStatus(mSource, false);
         return;
@@ -97,58 +101,73 @@ void XdndTarget::position(HWND window, const XClientMessageEvent& event) {
 
 void XdndTarget::leave() {
     if (mEntered) platform::dragLeave();
+    reset();
+}
+
+void XdndTarget::reset() {
     mEntered = false;
-    mFetched = false;
+    mRequested = mFetched = false;
+    mDropWaiting = false;
     mPaths.clear();
     mSource = 0;
 }
 
 void XdndTarget::drop(HWND, const XClientMessageEvent& event) {
-    const ::Window source = static_cast<::Window>(event.data.l[0]);
+    mDropSource = static_cast<::Window>(event.data.l[0]);
+    if (mRequested && !mFetched) {
+        mDropWaiting = true;  // finished when the paths come
+        return;
+    }
+    finishDrop();
+}
+
+void XdndTarget::finishDrop() {
     bool accepted = false;
+    if (!mEntered && !mPaths.empty()) answerPosition();  // the paths came after the last position
     if (mEntered && (mEffect & DROPEFFECT_COPY)) {
         input::dragPointer(mPoint);
         accepted = (platform::drop(mPoint, 0) & DROPEFFECT_COPY) != 0;
     } else if (mEntered) {
         platform::dragLeave();
     }
-    mEntered = false;
-    mFetched = false;
-    mPaths.clear();
-    mSource = 0;
+    const ::Window source = mDropSource;
+    reset();
     sendFinished(source, accepted);
 }
 
-// Asks the source for the list and waits for it (the source answers at once
-// in every drag source worth the name; two seconds at most).
-bool XdndTarget::fetchPaths(HWND window, Time time) {
-    Display* display = mBackend.display();
+// Asks the source for the list, once a drag; the answer comes as a
+// SelectionNotify event (handleSelectionNotify).
+void XdndTarget::requestPaths(Time time) {
     const Atoms& a = mBackend.atoms();
-    const ::Window xid = mBackend.xidOf(window);
-    XConvertSelection(display, a.xdndSelection, a.uriList, a.xdndData, xid, time);
-    XFlush(display);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-    XEvent reply;
-    while (!XCheckTypedWindowEvent(display, xid, SelectionNotify, &reply)) {
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0) return false;
-        pollfd wait{ConnectionNumber(display), POLLIN, 0};
-        poll(&wait, 1, static_cast<int>(left.count()));
-    }
-    if (reply.xselection.property == 0) return false;
-    Atom type;
-    int format;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
+    mRequested = true;
+    mRequestTime = time;
+    XConvertSelection(mBackend.display(), a.xdndSelection, a.uriList, a.xdndData, mCurrentTarget, time);
+    XFlush(mBackend.display());
+}
+
+void XdndTarget::handleSelectionNotify(const XSelectionEvent& event) {
+    const Atoms& a = mBackend.atoms();
+    if (event.selection != a.xdndSelection) return;
     std::string list;
-    if (XGetWindowProperty(display, xid, a.xdndData, 0, 1 << 24, True, AnyPropertyType, &type, &format, &count, &after,
-                           &data) == Success &&
-        data && format == 8)
-        list.assign(reinterpret_cast<const char*>(data), count);
-    if (data) XFree(data);
+    if (event.property != 0) {
+        Atom type;
+        int format;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(mBackend.display(), event.requestor, a.xdndData, 0, 1 << 24, True, AnyPropertyType,
+                               &type, &format, &count, &after, &data) == Success &&
+            data && format == 8)
+            list.assign(reinterpret_cast<const char*>(data), count);
+        if (data) XFree(data);
+    }
+    // An answer to an earlier drag's request is not this drag's.
+    if (!mRequested || mFetched || event.requestor != mCurrentTarget || event.time != mRequestTime) return;
+    mFetched = true;
     mPaths = pathsOfUriList(list);
-    return true;
+    if (mDropWaiting)
+        finishDrop();
+    else
+        answerPosition();  // the position that waited for the paths
 }
 
 // An XDND message to the source: its first field names our window, the one

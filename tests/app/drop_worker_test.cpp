@@ -118,27 +118,30 @@ protected:
 // being done; the result line comes once the work ends, and the usual cursor.
 TEST_F(Worker, TheWindowAnswersWhileADropIsWorkedOn) {
     int widthBefore = 0;
-    EXPECT_EQ(run({[&](ProgramScreen& screen) {
-                       drop(screen, {"a"});
-                       EXPECT_TRUE(screen.busy());
-                       EXPECT_TRUE(lineIs(screen, " Hiding a - 40%"));
-                       driver::moveMouse(driver::centerOf(screen.text->handle()));
-                       driver::pump();
-                       EXPECT_EQ(driver::backend().cursor(), busyCursor());
-                       widthBefore = screen.text->rectInParent().width;
-                       driver::resize(screen.frame->handle(), SIZE{520, 320});
-                   },
-                   [&](ProgramScreen& screen) {
-                       EXPECT_EQ(screen.text->rectInParent().width, widthBefore + 110) << "laid out meanwhile";
-                       EXPECT_EQ(held.started(), std::vector<std::string>{"a"});
-                       EXPECT_TRUE(screen.busy()) << "still held";
-                       held.letGo("a");
-                       EXPECT_TRUE(screen.waitForDrops());
-                       EXPECT_EQ(screen.statusLine(), " Result: a - 09:05:07");
-                       EXPECT_NE(driver::backend().cursor(), busyCursor());
-                   }},
-                  held.work()),
-              0);
+    EXPECT_EQ(
+        run({[&](ProgramScreen& screen) {
+                 drop(screen, {"a"});
+                 EXPECT_TRUE(screen.busy());
+                 EXPECT_TRUE(lineIs(screen, " Hiding a - 40%"));
+                 driver::moveMouse(driver::centerOf(screen.text->handle()));
+                 driver::pump();
+                 EXPECT_EQ(driver::backend().cursor(), busyCursor());
+                 widthBefore = screen.text->rectInParent().width;
+                 RECT frame{};
+                 GetWindowRect(screen.frame->handle(), &frame);
+                 driver::resize(screen.frame->handle(), SIZE{frame.right - frame.left + 110, frame.bottom - frame.top});
+             },
+             [&](ProgramScreen& screen) {
+                 EXPECT_EQ(screen.text->rectInParent().width, widthBefore + 110) << "laid out meanwhile";
+                 EXPECT_EQ(held.started(), std::vector<std::string>{"a"});
+                 EXPECT_TRUE(screen.busy()) << "still held";
+                 held.letGo("a");
+                 EXPECT_TRUE(screen.waitForDrops());
+                 EXPECT_EQ(screen.statusLine(), " Result: a - 09:05:07");
+                 EXPECT_NE(driver::backend().cursor(), busyCursor());
+             }},
+            held.work()),
+        0);
 }
 
 // Drops made meanwhile are taken and done in order, each with its own result

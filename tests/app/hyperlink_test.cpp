@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "platform/headless/driver.h"
 #include "platform/shell32/shell32.h"
 #include "toolkit/wFrame.h"
@@ -69,6 +71,32 @@ TEST_F(Hyperlink, StartsBlueInItsBestSizeWithTheSharedHandCursor) {
     EXPECT_EQ(second->mCursor, link->mCursor) << "one cursor object for every link";
     EXPECT_EQ(app().mGDIStockSeq.at(kStockHandCursor), link->mCursor);
     EXPECT_TRUE(app().mPropagationSet.contains(wEventHyperlink));
+}
+
+// The link's text shows whole in both its fonts: its width is the wider of
+// its best widths in them, made anew when either font is set, and hovering
+// does not change it. Once given a size of its own, a new font leaves it.
+TEST_F(Hyperlink, IsWideEnoughForItsTextInTheWiderOfItsTwoFonts) {
+    auto normal = wFont::create(9.5, 0, FW_NORMAL);
+    auto bold = wFont::create(9.5, 0, FW_BOLD, false, true);
+    link->setNormalFont(normal);
+    link->setHoverFont(bold);
+    const LayoutSize inBold = link->bestSizeIn(bold.get());
+    ASSERT_GT(inBold.width, link->bestSizeIn(normal.get()).width) << "bold is the wider here";
+    EXPECT_EQ(link->rectInParent().width, inBold.width);
+    EXPECT_EQ(link->rectInParent().height, inBold.height);
+
+    act(driver::moveMouse, onLink());
+    ASSERT_EQ(link->mFont, bold);
+    EXPECT_EQ(link->rectInParent().width, inBold.width) << "hovering does not resize it";
+
+    // The other way round: the normal font wider than the hover one.
+    link->setNormalFont(wFont::create(14.0));
+    EXPECT_EQ(link->rectInParent().width, link->bestSizeIn(link->mNormalFont.get()).width);
+
+    link->setSize(40, 20);
+    link->setHoverFont(wFont::create(20.0));
+    EXPECT_EQ(link->rectInParent().width, 40);
 }
 
 TEST_F(Hyperlink, ClickFollowsHoverPressAndReleaseThenShowsVisitedAfterLeaving) {
@@ -201,6 +229,85 @@ TEST_F(Hyperlink, HandlerUpTheChainVetoesOnlyWithResultOne) {
         EXPECT_EQ(seen, 1);
         EXPECT_EQ(platform::shellExecutions().size(), c.opens ? 1u : 0u);
         EXPECT_TRUE(link->mIsVisited);
+    }
+}
+
+// A point of a link on the screen, from a point of its client area.
+POINT onScreen(const wWindow& window, POINT client) {
+    ClientToScreen(window.handle(), &client);
+    return client;
+}
+
+// A right-aligned text in a control wider than it: only the text reacts
+// (hand cursor, hover, click); the rest of the control is the panel's.
+TEST_F(Hyperlink, OnlyItsTextIsTheLink) {
+    auto wide =
+        wHyperlink::create(*panel, 0, "mail us", "mailto:x", 20, 80, wDefault, wDefault, SS_RIGHT | SS_CENTERIMAGE);
+    wide->setSize(300, 30);
+    driver::pump();
+    const RECT text = wide->textRect();
+    ASSERT_GT(text.left, 200) << "flush right";
+    const POINT empty = onScreen(*wide, POINT{text.left / 2, 15});
+    const POINT overText = onScreen(*wide, POINT{(text.left + text.right) / 2, (text.top + text.bottom) / 2});
+    const HCURSOR hand = LoadCursorW(nullptr, IDC_HAND);
+
+    act(driver::moveMouse, empty);
+    EXPECT_EQ(WindowFromPoint(empty), panel->handle());
+    EXPECT_FALSE(wide->mIsMouseHover);
+    EXPECT_NE(driver::backend().cursor(), hand);
+    act(driver::click, empty);
+    EXPECT_FALSE(wide->mIsVisited);
+    EXPECT_TRUE(platform::shellExecutions().empty());
+
+    act(driver::moveMouse, overText);
+    EXPECT_EQ(WindowFromPoint(overText), wide->handle());
+    EXPECT_TRUE(wide->mIsMouseHover);
+    EXPECT_EQ(driver::backend().cursor(), hand);
+    driver::advanceTime(1000);
+    act(driver::click, overText);
+    EXPECT_EQ(platform::shellExecutions().size(), 1u);
+}
+
+// The hover ends once the pointer is no longer over the link's text, also
+// when the pointer stood still and the windows moved: the link, its text
+// inside it, or the window under it.
+TEST_F(Hyperlink, HoverEndsWhenTheTextMovesFromUnderAStillPointer) {
+    struct Case {
+        const char* name;
+        std::function<void(wHyperlink& link, wFrame& frame)> move;
+    };
+    const Case cases[] = {
+        {"the link moved away", [](wHyperlink& link, wFrame&) { link.setPosition(20, 200); }},
+        {"the window shrank from under the pointer",
+         [](wHyperlink&, wFrame& frame) {
+             driver::resize(frame.handle(), SIZE{140, 90});
+         }},
+        {"the control grew and its text moved on",
+         [](wHyperlink& link, wFrame&) { link.setSize(link.rectInParent().width + 150, wDefault); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto wide =
+            wHyperlink::create(*panel, 0, "mail us", "mailto:x", 20, 60, wDefault, wDefault, SS_RIGHT | SS_CENTERIMAGE);
+        wide->setSize(200, 30);
+        driver::pump();
+        const RECT text = wide->textRect();
+        act(driver::moveMouse, onScreen(*wide, POINT{text.left + 2, (text.top + text.bottom) / 2}));
+        ASSERT_TRUE(wide->mIsMouseHover);
+
+        c.move(*wide, *frame);
+        driver::backend().clearDrawings();
+        driver::pump();
+        EXPECT_FALSE(wide->mIsMouseHover);
+        EXPECT_EQ(wide->mFont, wide->mNormalFont);
+        for (const auto& record : driver::backend().drawings()) {
+            if (record.kind == driver::DrawRecord::Kind::text && record.window == wide->handle()) {
+                EXPECT_FALSE(record.font.lfUnderline) << "drawn as hovered";
+            }
+        }
+        wide->destroy();
+        driver::resize(frame->handle(), SIZE{400, 300});
+        driver::pump();
     }
 }
 

@@ -25,6 +25,7 @@
 #include "runtime/clock.h"
 #include "runtime/files.h"
 #include "tests/app/program_screen.h"
+#include "tests/app/window_texts.h"
 #include "tests/support/png_fixtures.h"
 #include "tests/support/temp_dir.h"
 
@@ -80,7 +81,7 @@ TEST_F(Program, ShowsTheDecipheredTextsCentredAndRunsUnderItsOwnFileName) {
     bool checked = false;
     EXPECT_EQ(run({[&](ProgramScreen& screen) {
                   EXPECT_EQ(screen.frame->text(), "stegdrop - hide a file in a PNG image (Ver " STEGDROP_VERSION ")");
-                  EXPECT_EQ(screen.homeLink->text(), "stegdrop.example  ");
+                  EXPECT_EQ(screen.homeLink->text(), "stegdrop.example");
                   EXPECT_EQ(screen.homeLink->mUrl, "https://stegdrop.example/");
                   EXPECT_EQ(screen.supportLink->text(), "support@stegdrop.example");
                   EXPECT_EQ(screen.supportLink->mUrl, "mailto:support@stegdrop.example");
@@ -101,11 +102,18 @@ TEST_F(Program, ShowsTheDecipheredTextsCentredAndRunsUnderItsOwnFileName) {
                             static_cast<LONG>(WS_OVERLAPPEDWINDOW));
                   EXPECT_TRUE(GetWindowLongW(screen.frame->handle(), GWL_EXSTYLE) & WS_EX_COMPOSITED);
                   EXPECT_EQ(screen.panel->mBackgroundColor, static_cast<wColor>(GetSysColor(COLOR_BTNFACE)));
+                  // 410 pixels wide, or as wide as the row needs: with the
+                  // headless fonts (bold a pixel wider a character) the row
+                  // needs more, and the frame is just that wide: the support
+                  // link has the width of its text in its hover font.
                   RECT frame{};
                   GetWindowRect(screen.frame->handle(), &frame);
-                  EXPECT_EQ(frame.right - frame.left, 410);
+                  const int width = frame.right - frame.left;
+                  EXPECT_GT(width, 410);
+                  EXPECT_EQ(screen.supportLink->rectInParent().width,
+                            screen.supportLink->bestSizeIn(screen.supportLink->mHoverFont.get()).width);
                   EXPECT_EQ(frame.bottom - frame.top, 320);
-                  EXPECT_EQ(frame.left, (1920 - 410) / 2);
+                  EXPECT_EQ(frame.left, (1920 - width) / 2);
                   EXPECT_EQ(frame.top, (1080 - 320) / 2);
                   EXPECT_EQ(appKey(), "app_tests");
                   checked = true;
@@ -113,6 +121,19 @@ TEST_F(Program, ShowsTheDecipheredTextsCentredAndRunsUnderItsOwnFileName) {
               0);
     EXPECT_TRUE(checked);
     EXPECT_TRUE(app().mTopLevelWindowTable.empty()) << "closing the frame ends the program";
+}
+
+// Every text of the row shows whole in every font it is drawn with: the
+// label and the links sized in the fonts set after they were made, each
+// link wide enough for its bold hover font. desktop.window_texts checks the
+// same on the X11 backend's fonts, and the Windows tests under wine.
+TEST_F(Program, EveryTextOfTheRowShowsWholeInEachOfItsFonts) {
+    EXPECT_EQ(run({[&](ProgramScreen& screen) {
+                  for (const testing::TextFit& fit :
+                       testing::rowTextFits(*screen.label, *screen.homeLink, *screen.supportLink))
+                      EXPECT_TRUE(fit.whole()) << testing::describe(fit);
+              }}),
+              0);
 }
 
 TEST_F(Program, TwoDroppedFilesAreHiddenAndTheStegoImageGivesTheFileBack) {
@@ -281,7 +302,7 @@ TEST(ProtectedTextsApplied, ReplaceWhatTheWindowWasBuiltWithAndKeepTheLinksSizes
 
     applyProtectedTexts(window);
     EXPECT_EQ(window.frame->text(), "stegdrop - hide a file in a PNG image (Ver " STEGDROP_VERSION ")");
-    EXPECT_EQ(window.homeLink->text(), "stegdrop.example  ");
+    EXPECT_EQ(window.homeLink->text(), "stegdrop.example");
     EXPECT_EQ(window.homeLink->mUrl, "https://stegdrop.example/");
     EXPECT_EQ(window.supportLink->text(), "support@stegdrop.example");
     EXPECT_EQ(window.supportLink->mUrl, "mailto:support@stegdrop.example");
@@ -332,15 +353,19 @@ std::vector<LayoutRect> controlRects(const ProgramScreen& screen) {
 TEST_F(Program, TextAreaTakesExtraHeightAndSupportLinkExtraWidth) {
     std::vector<LayoutRect> before, taller, wider;
     LayoutSize panelBefore{}, panelAfter{};
+    SIZE outer{};
     EXPECT_EQ(run({
                   [&](ProgramScreen& screen) {
                       before = controlRects(screen);
                       panelBefore = screen.panel->clientSize();
-                      driver::resize(screen.frame->handle(), SIZE{410, 400});
+                      RECT frame{};
+                      GetWindowRect(screen.frame->handle(), &frame);
+                      outer = SIZE{frame.right - frame.left, frame.bottom - frame.top};
+                      driver::resize(screen.frame->handle(), SIZE{outer.cx, outer.cy + 80});
                   },
                   [&](ProgramScreen& screen) {
                       taller = controlRects(screen);
-                      driver::resize(screen.frame->handle(), SIZE{560, 400});
+                      driver::resize(screen.frame->handle(), SIZE{outer.cx + 150, outer.cy + 80});
                   },
                   [&](ProgramScreen& screen) {
                       wider = controlRects(screen);

@@ -13,7 +13,7 @@ TEST(ProtectedTexts, DecipherToTheProjectsOwnValues) {
     const ProtectedTexts texts = decipherProtectedTexts();
     EXPECT_EQ(texts.title, "stegdrop - hide a file in a PNG image (Ver " STEGDROP_VERSION ")")
         << "the one version number of the build";
-    EXPECT_EQ(texts.homeLinkText, "stegdrop.example  ");
+    EXPECT_EQ(texts.homeLinkText, "stegdrop.example");
     EXPECT_EQ(texts.homeLinkUrl, "https://stegdrop.example/");
     EXPECT_EQ(texts.supportLinkText, "support@stegdrop.example");
     EXPECT_EQ(texts.supportLinkUrl, "mailto:support@stegdrop.example");

@@ -6,7 +6,8 @@
 # the hidden file byte for byte; a drop on the label is refused. The test
 # also takes a screenshot of the window and checks a few of its pixels.
 #
-# STEGDROP_SCREENSHOT, when set, names a file to keep the screenshot in.
+# STEGDROP_SCREENSHOT, when set, names a file to keep the screenshot in;
+# STEGDROP_SCREENSHOT_HOVER one for the window with the pointer over a link.
 set -euo pipefail
 program=$1 probe=$2
 source "$(dirname "$0")/xvfb.sh"
@@ -85,6 +86,7 @@ plain=$("$probe" ink "$window" "${link_area[@]}")
 "$probe" move "$window" 120 $((height - 27))
 wait_until ink_above "$plain" "${link_area[@]}" || true
 hovered=$("$probe" ink "$window" "${link_area[@]}")
+[[ -z ${STEGDROP_SCREENSHOT_HOVER:-} ]] || "$probe" shot "$window" "$STEGDROP_SCREENSHOT_HOVER"
 "$probe" move "$window" 200 100
 wait_until ink_is "$plain" "${link_area[@]}" || true
 [[ $hovered -gt $plain && $("$probe" ink "$window" "${link_area[@]}") == "$plain" ]] ||
@@ -110,6 +112,32 @@ done
 wait_until pixel_is 580 20 "#ffffff" || fail "the text area did not grow"
 [[ $("$probe" pixel "$window" 300 417) == "#f0f0f0" ]] || fail "the status bar is not along the new bottom"
 [[ $("$probe" ink "$window" 0 400 600 20) -gt 20 ]] || fail "the status bar lost its line"
+
+# The instruction text is read-only, yet selected and copied as on Windows:
+# a click puts the keyboard in it, Ctrl+A selects all of it and Ctrl+C
+# copies it; other programs get the copy as the CLIPBOARD selection and what
+# was selected as PRIMARY, as UTF-8 or Latin-1 text.
+"$probe" click "$window" 100 60
+"$probe" keys "$window" ctrl+a ctrl+c
+selection_has() { "$probe" selection "$1" UTF8_STRING | grep -q "$2"; }
+wait_until selection_has CLIPBOARD "1. Prepare a png image, e.g. box.png" || fail "Ctrl+C copied nothing"
+[[ $("$probe" selection CLIPBOARD UTF8_STRING | grep -c $'\r') == 0 ]] || fail "the copy has CR LF line breaks"
+selection_has PRIMARY "5\. " || fail "the selection is not offered as PRIMARY"
+[[ $("$probe" selection CLIPBOARD TARGETS | sort | tr '\n' ' ') == "STRING TARGETS UTF8_STRING " ]] ||
+  fail "targets: $("$probe" selection CLIPBOARD TARGETS | tr '\n' ' ')"
+"$probe" selection CLIPBOARD STRING | grep -q "box.png" || fail "no Latin-1 copy"
+if "$probe" selection CLIPBOARD image/png >/dev/null; then fail "the copy was given as image/png"; fi
+
+# Too small for its text, the text area scrolls with the wheel (and back).
+"$probe" resize "$window" 600 160
+wait_until bash -c '"$0" where "$1" | grep -q " 600 160$"' "$probe" "$window" || fail "not resized to 600x160"
+"$probe" shot "$window" "$work/top.png"
+"$probe" wheel "$window" 300 60 3
+shot_differs() { "$probe" shot "$window" "$work/now.png" && ! cmp -s "$work/now.png" "$1"; }
+wait_until shot_differs "$work/top.png" || fail "the wheel did not scroll the text"
+"$probe" wheel "$window" 300 60 -3
+shot_same() { "$probe" shot "$window" "$work/now.png" && cmp -s "$work/now.png" "$1"; }
+wait_until shot_same "$work/top.png" || fail "the wheel did not scroll the text back"
 
 # Its close button ends the program with exit code 0.
 "$probe" close "$window"

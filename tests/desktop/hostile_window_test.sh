@@ -9,6 +9,9 @@
 #   revealed byte for byte;
 # - a drop whose uri-list entry holds "%00" is refused whole, never split in
 #   two paths;
+# - a drag source that never answers for its data is asked once, and the
+#   window does not wait for it: a drop right after is handled at once;
+# - another client destroying the window ends the program as closing it does;
 # - a hide killed by SIGINT, SIGTERM or SIGHUP while it writes leaves no
 #   temporary file and the target as it was, with unnamed temporary files
 #   and, through a preloaded shim, without them.
@@ -97,7 +100,31 @@ drag_uris "file://$work/nul/s.txt%00$work/nul/photo.png"
 drag_uris "file://$work/nul/photo.png%00"
 [[ $(ls "$work/nul") == $'photo.png\ns.txt' ]] || fail "%00: files were written: $(ls "$work/nul")"
 kill -0 "$program_pid" || fail "%00: the program ended: $(cat "$work/latin1.err")"
-close_window latin1
+passed=$((passed + 1))
+
+# --- A drag source that never answers ----------------------------------------
+# Four positions of a source that never sends its data: the window asks once,
+# and does not wait for it (waiting 2 s a position, it used to take 8 s before
+# it would answer anyone). A drop from a source that answers comes right after.
+asked=$("$probe" drag-mute $((x + width / 2)) $((y + 100)) 4)
+[[ $asked == "requests=1" ]] || fail "mute source: the data was asked for this way: $asked"
+mkdir "$work/mute"
+make_carrier "$work/mute/photo.png" 64
+printf 'after a mute source\n' >"$work/mute/s.txt"
+started=$(date +%s%N)
+drop "$work/mute/photo.png" "$work/mute/s.txt" || fail "mute source: the next drop was refused"
+took=$((($(date +%s%N) - started) / 1000000))
+[[ -f "$work/mute/out-photo.png" ]] || fail "mute source: the next drop wrote nothing"
+((took < 4000)) || fail "mute source: the next drop took $took ms"
+passed=$((passed + 1))
+
+# --- Another client destroys the window -----------------------------------------
+"$probe" destroy "$title"
+for _ in $(seq 100); do kill -0 "$program_pid" 2>/dev/null || break; sleep 0.1; done
+! kill -0 "$program_pid" 2>/dev/null || fail "destroyed from outside, the program kept running"
+code=0
+wait "$program_pid" || code=$?
+[[ $code == 0 ]] || fail "destroyed from outside, the program ended with $code: $(cat "$work/latin1.err")"
 passed=$((passed + 1))
 
 # --- A hide killed while it writes --------------------------------------------

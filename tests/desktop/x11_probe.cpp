@@ -6,12 +6,16 @@
 //   x11_probe where TITLE            prints the client area: x y width height
 //   x11_probe drag X Y FILE...       drags the files to root point X,Y
 //   x11_probe drag-uris X Y URI...   drags a text/uri-list of these URIs, as given
+//   x11_probe drag-mute X Y MOVES    a drag source that never answers for its data:
+//                                    MOVES positions, then leaves; prints how many
+//                                    times the data was asked for
 //   x11_probe pixel TITLE X Y        prints the colour at a client point, #rrggbb
 //   x11_probe shot TITLE OUT.png     writes a screenshot of the window
 //   x11_probe ink TITLE X Y W H      counts the dark pixels (text) of a client rectangle
 //   x11_probe set-dpi DPI            sets Xft.dpi for programs started afterwards
 //   x11_probe resize TITLE W H       resizes the window, as a window manager does
 //   x11_probe close TITLE            presses the window's close button (WM_DELETE_WINDOW)
+//   x11_probe destroy TITLE          destroys the window from this client (XDestroyWindow)
 //   x11_probe click TITLE X Y        moves the pointer to a client point and clicks there
 //   x11_probe move TITLE X Y         moves the pointer to a client point
 //   x11_probe maximize TITLE         asks the window manager to maximise the window
@@ -25,6 +29,12 @@
 //                                    moves the pointer to a client point and prints the
 //                                    cursor shown there (size and a hash of its pixels);
 //                                    with OUT.png, a screenshot with the cursor drawn in
+//   x11_probe keys TITLE KEY...      presses keys in the window: a letter, "Down", "Next"...,
+//                                    with "ctrl+" before it for Ctrl held ("ctrl+c")
+//   x11_probe wheel TITLE X Y N      turns the wheel N notches at a client point (down when
+//                                    N > 0, up when N < 0)
+//   x11_probe selection NAME TARGET  prints the selection NAME (CLIPBOARD, PRIMARY) as TARGET
+//                                    (UTF8_STRING, STRING: the bytes; TARGETS: one name a line)
 //
 // TITLE may also be "class:" and the window's WM_CLASS class. `where`,
 // `pixel`, `ink` and `shot` wait up to ten seconds for the window. `drag`
@@ -392,6 +402,127 @@ int answers(const std::string& title, int x, int y, const std::string& until, co
     return dropAndWait(target, source, uris);
 }
 
+// A drag source that owns the selection but never answers a request for
+// it: an enter, `moves` positions 50 ms apart without waiting for an answer,
+// then a leave. Counts the requests for its data until a second after.
+int muteDrag(int x, int y, int moves) {
+    Window source = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
+    XSetSelectionOwner(display, atom("XdndSelection"), source, CurrentTime);
+    long version = 0;
+    Window target = dropTargetAt(x, y, version);
+    if (!target) {
+        std::printf("no drop target\n");
+        return 2;
+    }
+    int requests = 0;
+    auto countRequests = [&](int milliseconds) {
+        const auto until = Clock::now() + std::chrono::milliseconds(milliseconds);
+        while (Clock::now() < until) {
+            while (XPending(display)) {
+                XEvent event;
+                XNextEvent(display, &event);
+                if (event.type == SelectionRequest) ++requests;  // and no answer
+            }
+            pollfd wait{ConnectionNumber(display), POLLIN, 0};
+            poll(&wait, 1, 10);
+        }
+    };
+    sendMessage(target, source, atom("XdndEnter"), std::min(version, 5L) << 24,
+                static_cast<long>(atom("text/uri-list")), 0, 0);
+    for (int i = 0; i < moves; ++i) {
+        sendMessage(target, source, atom("XdndPosition"), 0, (static_cast<long>(x + i) << 16) | y, CurrentTime,
+                    static_cast<long>(atom("XdndActionCopy")));
+        countRequests(50);
+    }
+    sendMessage(target, source, atom("XdndLeave"), 0, 0, 0, 0);
+    countRequests(1000);
+    std::printf("requests=%d\n", requests);
+    return 0;
+}
+
+// Key presses as the server sends them to the window with the keyboard
+// focus: "ctrl+c" is Control_L down, c down and up with ControlMask, Control_L up.
+void pressKeys(Window window, int count, char** keys) {
+    auto send = [&](int type, KeySym keysym, unsigned int state) {
+        XEvent event{};
+        event.xkey.type = type;
+        event.xkey.window = window;
+        event.xkey.root = DefaultRootWindow(display);
+        event.xkey.state = state;
+        event.xkey.keycode = XKeysymToKeycode(display, keysym);
+        event.xkey.same_screen = True;
+        event.xkey.time = CurrentTime;
+        XSendEvent(display, window, False, type == KeyPress ? KeyPressMask : KeyReleaseMask, &event);
+    };
+    for (int i = 0; i < count; ++i) {
+        std::string key = keys[i];
+        const bool control = key.rfind("ctrl+", 0) == 0;
+        if (control) key = key.substr(5);
+        const KeySym keysym = XStringToKeysym(key.c_str());
+        const unsigned int state = control ? ControlMask : 0;
+        if (control) send(KeyPress, XK_Control_L, 0);
+        send(KeyPress, keysym, state);
+        send(KeyRelease, keysym, state);
+        if (control) send(KeyRelease, XK_Control_L, ControlMask);
+    }
+    XSync(display, False);
+}
+
+void turnWheel(Window window, int x, int y, int notches) {
+    const Geometry g = geometryOf(window);
+    for (int i = 0; i < std::abs(notches); ++i)
+        for (int type : {ButtonPress, ButtonRelease}) {
+            XEvent button{};
+            button.xbutton.type = type;
+            button.xbutton.window = window;
+            button.xbutton.root = DefaultRootWindow(display);
+            button.xbutton.x = x;
+            button.xbutton.y = y;
+            button.xbutton.x_root = g.x + x;
+            button.xbutton.y_root = g.y + y;
+            button.xbutton.button = notches > 0 ? Button5 : Button4;
+            button.xbutton.same_screen = True;
+            XSendEvent(display, window, False, type == ButtonPress ? ButtonPressMask : ButtonReleaseMask, &button);
+        }
+    XSync(display, False);
+}
+
+// Asks the selection's owner for it as `target` and prints the answer;
+// 2 when the owner refuses, 1 when nobody answers within five seconds.
+int printSelection(const char* name, const char* targetName) {
+    const Window requestor = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
+    const Atom selection = atom(name), target = atom(targetName), property = atom("STEGDROP_PROBE_SELECTION");
+    XConvertSelection(display, selection, target, property, requestor, CurrentTime);
+    XFlush(display);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (std::chrono::steady_clock::now() < deadline) {
+        XEvent event;
+        if (XCheckTypedWindowEvent(display, requestor, SelectionNotify, &event)) {
+            if (event.xselection.property == None) return 2;
+            Atom type;
+            int format;
+            unsigned long count, after;
+            unsigned char* data = nullptr;
+            XGetWindowProperty(display, requestor, property, 0, 1 << 20, True, AnyPropertyType, &type, &format, &count,
+                               &after, &data);
+            if (data && type == XA_ATOM && format == 32) {
+                for (unsigned long i = 0; i < count; ++i) {
+                    char* atomName = XGetAtomName(display, reinterpret_cast<Atom*>(data)[i]);
+                    std::printf("%s\n", atomName);
+                    XFree(atomName);
+                }
+            } else if (data) {
+                std::fwrite(data, 1, count, stdout);
+            }
+            if (data) XFree(data);
+            return 0;
+        }
+        pollfd wait{ConnectionNumber(display), POLLIN, 0};
+        poll(&wait, 1, 50);
+    }
+    return 1;
+}
+
 bool writePng(XImage* image, const char* path) {
     png_image png{};
     png.version = PNG_IMAGE_VERSION;
@@ -477,6 +608,8 @@ int main(int argc, char** argv) {
         XFree(cursor);
         return written;
     }
+    if (command == "drag-mute" && argc == 5)
+        return muteDrag(std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]));
     if (command == "pixel" && argc == 5) {
         XImage* image = imageOf(waitForWindow(argv[2]));
         std::printf("#%06lx\n", rgbAt(image, std::atoi(argv[3]), std::atoi(argv[4])));
@@ -552,6 +685,11 @@ int main(int argc, char** argv) {
         XSync(display, False);
         return 0;
     }
+    if (command == "destroy" && argc == 3) {
+        XDestroyWindow(display, waitForWindow(argv[2]));
+        XSync(display, False);
+        return 0;
+    }
     if (command == "set-dpi" && argc == 3) {
         const std::string resources = std::string("Xft.dpi:\t") + argv[2] + "\n";
         XChangeProperty(display, DefaultRootWindow(display), XA_RESOURCE_MANAGER, XA_STRING, 8, PropModeReplace,
@@ -574,16 +712,25 @@ int main(int argc, char** argv) {
         XDestroyImage(image);
         return 0;
     }
+    if (command == "keys" && argc >= 4) {
+        pressKeys(waitForWindow(argv[2]), argc - 3, argv + 3);
+        return 0;
+    }
+    if (command == "wheel" && argc == 6) {
+        turnWheel(waitForWindow(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]));
+        return 0;
+    }
+    if (command == "selection" && argc == 4) return printSelection(argv[2], argv[3]);
     if (command == "shot" && argc == 4) {
         XImage* image = imageOf(waitForWindow(argv[2]));
         const bool written = writePng(image, argv[3]);
         XDestroyImage(image);
         return written ? 0 : 1;
     }
-    std::fprintf(
-        stderr,
-        "usage: x11_probe where TITLE | drag X Y FILE... | pixel TITLE X Y | ink TITLE X Y W H | shot TITLE OUT.png"
-        " | set-dpi DPI | resize TITLE W H | close TITLE | click TITLE X Y | move TITLE X Y | maximize TITLE"
-        " | answers TITLE X Y UNTIL [FILE...] | pointer TITLE X Y [OUT.png]\n");
+    std::fprintf(stderr,
+                 "usage: x11_probe where TITLE | drag X Y FILE... | drag-mute X Y MOVES | pixel TITLE X Y | ink TITLE "
+                 "X Y W H | shot TITLE OUT.png | set-dpi DPI | resize TITLE W H | close TITLE | destroy TITLE"
+                 " | click TITLE X Y | move TITLE X Y | maximize TITLE | answers TITLE X Y UNTIL [FILE...]"
+                 " | pointer TITLE X Y [OUT.png] | keys TITLE KEY... | wheel TITLE X Y N | selection NAME TARGET\n");
     return 1;
 }

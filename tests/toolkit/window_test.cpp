@@ -315,6 +315,39 @@ TEST_F(Windows, FontsTakeThePointSizeThroughTheDpi) {
     EXPECT_EQ(reinterpret_cast<HFONT>(SendMessageW(label->mHwnd, WM_GETFONT, 0, 0)), twelve->handle());
 }
 
+// A width or height left to the toolkit is the kind's default size in the
+// control's font, through every font set, until the control is given a size
+// of its own; a size given at creation never changes with the font.
+TEST_F(Windows, DefaultSizeFollowsTheFontUntilTheControlIsGivenASize) {
+    auto frame = wFrame::create(nullptr, "Frame");
+    auto panel = wPanel::create(*frame);
+    auto label = wStaticText::create(*panel, 1, "Go home:");
+    auto fixed = wStaticText::create(*panel, 2, "Go home:", 0, 40, 30, 18);
+    auto text = wTextCtrl::create(*panel, 3, "", 0, 80, wDefault, wDefault, ES_MULTILINE);
+    auto size = [](const wWindow& window) {
+        const LayoutRect rect = window.rectInParent();
+        return std::pair{rect.width, rect.height};
+    };
+    for (const double points : {20.0, 7.0}) {
+        SCOPED_TRACE(points);
+        auto font = wFont::create(points);
+        for (wWindow* window : {static_cast<wWindow*>(label.get()), static_cast<wWindow*>(fixed.get()),
+                                static_cast<wWindow*>(text.get())})
+            window->setFont(font);
+        EXPECT_EQ(size(*label), std::pair(label->bestSize().width, oneLineControlHeight(*font)));
+        EXPECT_EQ(size(*fixed), std::pair(30, 18));
+        EXPECT_EQ(size(*text), std::pair(120, 3 * oneLineControlHeight(*font)));
+    }
+
+    // Given a width of its own, the label keeps it; its height still follows.
+    label->setSize(50, wDefault);
+    EXPECT_FALSE(label->widthIsDefault());
+    EXPECT_TRUE(label->heightIsDefault());
+    auto big = wFont::create(20.0);
+    label->setFont(big);
+    EXPECT_EQ(size(*label), std::pair(50, oneLineControlHeight(*big)));
+}
+
 TEST_F(Windows, TextControlIsRichWhenAskedAndAvailable) {
     auto frame = wFrame::create(nullptr, "Frame");
     auto panel = wPanel::create(*frame);
@@ -345,10 +378,15 @@ TEST_F(Windows, TextControlFallsBackToEditWithoutTheRichEditLibrary) {
             auto frame = wFrame::create(nullptr, "Frame");
             auto text = wTextCtrl::create(*frame, 1, "", 0, 0, 50, 50, ES_MULTILINE, wExRichEdit);
             const bool fellBack = !text->mRich && text->className() == "Edit";
+            // The plain control lays its margins out anew for a new font:
+            // margins set before it must come back after it.
+            text->setMargins(10, 10);
+            text->setFont(wFont::create(12.0));
+            const bool keptMargins = SendMessageW(text->mHwnd, EM_GETMARGINS, 0, 0) == MAKELONG(10, 10);
             // Windows left alive at exit would leave their controls' data
             // to the leak checker of the sanitizer build.
             DestroyWindow(frame->mHwnd);
-            std::exit(fellBack ? 0 : 2);
+            std::exit(!fellBack ? 2 : !keptMargins ? 3 : 0);
         },
         ::testing::ExitedWithCode(0), "");
 }

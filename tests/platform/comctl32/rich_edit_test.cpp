@@ -89,5 +89,33 @@ TEST_F(ControlsTest, RichEditReadsItsLineBreaksBackAsCrLf) {
     EXPECT_EQ(std::u16string(all), u"ab\r\ncd\r\nef");
 }
 
+// A new font lays a plain edit control's margins out anew (the margins
+// EC_USEFONTINFO gives, whatever was set before); a rich edit keeps its own.
+TEST_F(ControlsTest, ANewFontResetsThePlainEditsMarginsOnly) {
+    registerRichEditClass();
+    const HFONT big = font(-16);
+    HWND probe = control(u"Edit", u"", ES_MULTILINE, {0, 200, 100, 250}, 7);
+    SendMessageW(probe, WM_SETFONT, reinterpret_cast<WPARAM>(big), FALSE);
+    SendMessageW(probe, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, MAKELPARAM(EC_USEFONTINFO, EC_USEFONTINFO));
+    const LRESULT fromFont = SendMessageW(probe, EM_GETMARGINS, 0, 0);
+    EXPECT_GT(LOWORD(fromFont), 0);
+    EXPECT_LT(LOWORD(fromFont), 10);
+    EXPECT_EQ(HIWORD(fromFont), LOWORD(fromFont));
+
+    const struct {
+        const char16_t* cls;
+        LRESULT afterFont;
+    } cases[] = {{u"Edit", fromFont}, {u"RICHEDIT50W", MAKELONG(10, 10)}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.cls, c.cls + std::char_traits<char16_t>::length(c.cls)));
+        HWND edit = control(c.cls, u"", ES_MULTILINE | ES_READONLY, {0, 0, 200, 100}, 4);
+        SendMessageW(edit, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, MAKELPARAM(10, 10));
+        EXPECT_EQ(SendMessageW(edit, EM_GETMARGINS, 0, 0), MAKELONG(10, 10));
+        SendMessageW(edit, WM_SETFONT, reinterpret_cast<WPARAM>(big), TRUE);
+        EXPECT_EQ(SendMessageW(edit, EM_GETMARGINS, 0, 0), c.afterFont);
+        DestroyWindow(edit);
+    }
+}
+
 }  // namespace
 }  // namespace layer_test

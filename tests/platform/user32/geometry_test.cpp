@@ -283,6 +283,37 @@ TEST_F(InputTest, MouseLeaveIsPostedOnceThePointerLeavesTheTrackedWindow) {
     EXPECT_EQ(entriesOf(mButton, WM_MOUSELEAVE).size(), 1u);  // once per request
 }
 
+// Windows that move under a pointer standing still: as on Windows, the next
+// read of the queue takes a mouse move where the pointer is, so the window
+// now under it hears of it and the one it left gets its leave notice. Before
+// the pointer was ever seen, and while nothing changes, nothing comes.
+TEST_F(InputTest, WindowsMovedUnderAStillPointerHearOfItAsOfAMove) {
+    SetWindowPos(mButton, nullptr, 60, 60, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    headless::pump();
+    EXPECT_TRUE(messagesOf(nullptr, {WM_MOUSEMOVE, WM_SETCURSOR}).empty()) << "no pointer seen yet";
+
+    headless::moveMouse(screen(mButton, 5, 5));
+    headless::pump();
+    TRACKMOUSEEVENT track{sizeof track, TME_LEAVE, mButton, HOVER_DEFAULT};
+    ASSERT_TRUE(TrackMouseEvent(&track));
+    journal().clear();
+    headless::pump();
+    EXPECT_TRUE(messagesOf(nullptr, {WM_MOUSEMOVE, WM_MOUSELEAVE}).empty());
+
+    SetWindowPos(mButton, nullptr, 150, 150, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    headless::pump();
+    EXPECT_EQ(entriesOf(mButton, WM_MOUSELEAVE).size(), 1u);
+    EXPECT_TRUE(entriesOf(mButton, WM_MOUSEMOVE).empty());
+    EXPECT_EQ(entriesOf(mPanel, WM_MOUSEMOVE).size(), 1u) << "the panel is under the pointer now";
+    EXPECT_EQ(entriesOf(mPanel, WM_SETCURSOR).size(), 1u);
+
+    // Hidden, shown: the same.
+    journal().clear();
+    ShowWindow(mPanel, SW_HIDE);
+    headless::pump();
+    EXPECT_EQ(entriesOf(mTop, WM_MOUSEMOVE).size(), 1u);
+}
+
 TEST_F(InputTest, CaptureSendsEveryMouseMessageToTheCapturingWindow) {
     SetCapture(mButton);
     EXPECT_EQ(GetCapture(), mButton);

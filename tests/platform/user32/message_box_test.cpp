@@ -219,5 +219,70 @@ TEST_F(MessageBoxTest, LongTextIsWrappedToItsWidthLineUnderLine) {
     EXPECT_EQ(joined, words);
 }
 
+// Texts no 360-pixel line holds: a long path is broken between characters
+// and keeps the box 400 pixels wide; a text too tall for the screen at that
+// width is wrapped to the screen's width; lines more than the screen holds
+// are cut at the button band. Either way the box lies on the screen with its
+// button inside it, and Return answers.
+TEST_F(MessageBoxTest, TextsTooLongForALineOrTheScreenKeepTheBoxOnTheScreen) {
+    std::u16string path = u"Cannot read: /home/ann";
+    while (path.size() < 420) path += u"/a-folder-with-a-long-name";
+    std::u16string words;
+    while (words.size() < 5000) words += u"every word of a text too long for a narrow box ";
+    std::u16string lines;
+    while (lines.size() < 1500) lines += u"a line\n";
+    const int narrow = 360 + 2 * 12 + 16;
+    const struct {
+        const char* name;
+        std::u16string text;
+        bool whole;  // every character shown (the blanks where lines break aside)
+        bool wide;   // wrapped wider than 360 pixels
+    } cases[] = {{"a long path", path, true, false},
+                 {"a text too tall at 360 pixels", words, true, true},
+                 {"more lines than the screen holds", lines, false, false}};
+    const RECT screen{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    auto withoutBreaks = [](std::u16string text) {
+        std::erase(text, u' ');
+        std::erase(text, u'\n');
+        return text;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        headless::backend().clearDrawings();
+        headless::backend().setMessageBoxAnswer(HeadlessBackend::kAnswerByScript);
+        RECT box{};
+        headless::schedule([&] {
+            GetWindowRect(headless::backend().messageBoxes().back().box, &box);
+            headless::pressKey(VK_RETURN);
+        });
+        EXPECT_EQ(MessageBoxW(nullptr, c.text.c_str(), u"Error", MB_OK | MB_ICONERROR), IDOK);
+        EXPECT_GE(box.left, screen.left);
+        EXPECT_GE(box.top, screen.top);
+        EXPECT_LE(box.right, screen.right);
+        EXPECT_LE(box.bottom, screen.bottom);
+
+        const Shown shown = lastShown();
+        const SIZE client = shown.client();
+        auto texts = shown.texts();
+        ASSERT_GE(texts.size(), 2u);
+        const DrawRecord ok = texts.back();
+        texts.pop_back();
+        EXPECT_EQ(ok.text, u"OK");
+        EXPECT_LE(ok.rect.right, client.cx);
+        EXPECT_LE(ok.rect.bottom, client.cy);
+        std::u16string shownText;
+        for (const DrawRecord& line : texts) {
+            EXPECT_LE(line.rect.right, client.cx - 12) << "inside the box";
+            shownText += line.text;
+        }
+        EXPECT_EQ(client.cx > narrow, c.wide) << client.cx;
+        if (c.whole) {
+            EXPECT_EQ(withoutBreaks(shownText), withoutBreaks(c.text));
+        } else {
+            EXPECT_LT(withoutBreaks(shownText).size(), withoutBreaks(c.text).size());
+        }
+    }
+}
+
 }  // namespace
 }  // namespace layer_test

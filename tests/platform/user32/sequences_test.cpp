@@ -74,6 +74,10 @@ std::string describe(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         out << "move" << (same ? " client" : " other");
         break;
     }
+    case WM_PARENTNOTIFY:
+        out << "parentnotify " << (LOWORD(static_cast<DWORD>(wParam)) == WM_CREATE ? "create " : "destroy ")
+            << nameOf(reinterpret_cast<HWND>(lParam));
+        break;
     case WM_CLOSE:
         out << "close";
         break;
@@ -102,6 +106,10 @@ LRESULT CALLBACK sequenceProcedure(HWND window, UINT message, WPARAM wParam, LPA
 // Windows of the case are named by the first letter of their title.
 HWND frame(const char16_t* title, DWORD extraStyle = 0) {
     return CreateWindowExW(0, kSequenceClass, title, WS_OVERLAPPEDWINDOW | extraStyle, 100, 100, 400, 300, nullptr,
+                           nullptr, nullptr, nullptr);
+}
+HWND popup(const char16_t* title, DWORD extraStyle = 0) {
+    return CreateWindowExW(0, kSequenceClass, title, WS_POPUP | WS_CAPTION | extraStyle, 100, 100, 300, 200, nullptr,
                            nullptr, nullptr, nullptr);
 }
 HWND childOf(HWND parent, const char16_t* title, DWORD extraStyle = WS_VISIBLE) {
@@ -146,8 +154,9 @@ const SequenceCase kCases[] = {
      {"A create",
       // Sized and placed at the first show, once active and focused.
       "A show 1", "A active, other -", "A setfocus from -", "A size restored client", "A move client",
-      // The last window goes: hidden, deactivated, unfocused, destroyed.
-      "A close", "A show 0", "A inactive, other -", "A killfocus to -", "A destroy", "A ncdestroy"}},
+      // The last window goes: hidden without WM_SHOWWINDOW, deactivated,
+      // unfocused, destroyed.
+      "A close", "A inactive, other -", "A killfocus to -", "A destroy", "A ncdestroy"}},
     {"FrameCreatedVisible",
      [] { frame(u"A", WS_VISIBLE); },
      {"A create", "A show 1", "A active, other -", "A setfocus from -", "A size restored client", "A move client"}},
@@ -166,15 +175,36 @@ const SequenceCase kCases[] = {
          HWND c = childOf(a, u"C");
          DestroyWindow(c);
      },
-     {"A create", "C create", "C size restored client", "C move client", "C show 1", "C show 0", "C destroy",
-      "C ncdestroy"}},
+     {"A create", "C create", "C size restored client", "C move client", "A parentnotify create C", "C show 1",
+      // The parent hears of it before the child is hidden.
+      "A parentnotify destroy C", "C show 0", "C destroy", "C ncdestroy"}},
     {"HiddenChildShownLater",
      [] {
          HWND a = frame(u"A");
          HWND c = childOf(a, u"C", 0);
          ShowWindow(c, SW_SHOW);
      },
-     {"A create", "C create", "C size restored client", "C move client", "C show 1"}},
+     {"A create", "C create", "C size restored client", "C move client", "A parentnotify create C", "C show 1"}},
+    // A pop-up is sized and placed at its creation, as a child is, and not
+    // again when it is first shown.
+    {"PopupSizedAtCreation",
+     [] {
+         HWND p = popup(u"P");
+         ShowWindow(p, SW_SHOWNORMAL);
+     },
+     {"P create", "P size restored client", "P move client", "P show 1", "P active, other -", "P setfocus from -"}},
+    {"PopupCreatedVisible",
+     [] { popup(u"P", WS_VISIBLE); },
+     {"P create", "P size restored client", "P move client", "P show 1", "P active, other -", "P setfocus from -"}},
+    // Destroyed while shown, a top-level window is hidden without WM_SHOWWINDOW.
+    {"VisibleFrameDestroyed",
+     [] {
+         HWND a = frame(u"A");
+         ShowWindow(a, SW_SHOWNORMAL);
+         sequence().clear();
+         DestroyWindow(a);
+     },
+     {"A inactive, other -", "A killfocus to -", "A destroy", "A ncdestroy"}},
     {"FocusedChildDestroyed",
      [] {
          HWND a = frame(u"A");
@@ -184,7 +214,7 @@ const SequenceCase kCases[] = {
          sequence().clear();
          DestroyWindow(c);
      },
-     {"C show 0", "C killfocus to A", "A setfocus from C", "C destroy", "C ncdestroy"}},
+     {"A parentnotify destroy C", "C show 0", "C killfocus to A", "A setfocus from C", "C destroy", "C ncdestroy"}},
     {"TwoFramesTheActiveOneClosed",
      [] {
          HWND a = frame(u"A");
@@ -208,7 +238,6 @@ const SequenceCase kCases[] = {
       "B size restored client",
       "B move client",
       "B close",
-      "B show 0",
       "B inactive, other A",
       "A active, other B",
       "B killfocus to A",
@@ -234,7 +263,7 @@ const SequenceCase kCases[] = {
          sequence().clear();
          SendMessageW(a, WM_CLOSE, 0, 0);
      },
-     {"A close", "A show 0", "A destroy", "A ncdestroy"}},
+     {"A close", "A destroy", "A ncdestroy"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Windows, SequenceTest, ::testing::ValuesIn(kCases),
