@@ -11,10 +11,11 @@ Windows program works on it, drags other files over the window and covers
 part of it: every XDND position must be answered and the area painted again
 within two seconds (the program works off its window's thread), the files
 dragged meanwhile must be hidden after the large drop, and the large stego
-image must equal the Linux build's. It saves a picture of the window, closes
-it as a window manager would and requires the process to end with exit
-code 0. Then it
-starts the program again with an image and a file as its arguments, as
+image must equal the Linux build's. It saves a picture of the window, moves
+the pointer onto the home link and saves one with the link hovered (its
+text drawn otherwise and still apart from the other link's), closes it as
+a window manager would and requires the process to end with exit code 0.
+Then it starts the program again with an image and a file as its arguments, as
 Explorer does for files dropped on its icon, and requires the same stego
 image and exit code 0 on closing.
 
@@ -264,6 +265,50 @@ def check_open_with(copy, display, title, linux_tool, work, check):
             process.wait()
 
 
+def link_texts(picture):
+    """The (left, right, top, bottom) of each run of link-blue pixels,
+    left to right: the window's links as drawn."""
+    width, height, rows = picture
+    columns, top, bottom = set(), height, 0
+    for y, row in enumerate(rows):
+        for x in range(width):
+            r, g, b = row[3 * x:3 * x + 3]
+            if b > r + 80 and b > g + 80:
+                columns.add(x)
+                top, bottom = min(top, y), max(bottom, y)
+    runs = []
+    for x in sorted(columns):
+        if runs and x - runs[-1][1] <= 12:
+            runs[-1][1] = x
+        else:
+            runs.append([x, x])
+    return [(left, right, top, bottom) for left, right in runs]
+
+
+def check_hovered_link(display, window, path, check):
+    """Puts the pointer on the home link, as a user would, and keeps a
+    picture of the window with the link hovered: bold and underlined."""
+    resting = display.pixels(window)
+    links = link_texts(resting)
+    check("the window shows its two links", len(links) == 2, "link texts at %r" % links)
+    if not links:
+        return
+    left, right, top, bottom = links[0]
+    display.move_pointer(window, (left + right) // 2, (top + bottom) // 2)
+    hovered = resting
+    deadline = time.monotonic() + 5
+    while hovered[2] == resting[2] and time.monotonic() < deadline:
+        time.sleep(0.1)
+        hovered = display.pixels(window)
+    time.sleep(0.3)  # the last of the hover's painting
+    display.save_png(window, path)
+    hovered_links = link_texts(display.pixels(window))
+    check("the home link is drawn otherwise under the pointer, whole beside the other",
+          hovered[2] != resting[2] and len(hovered_links) == 2 and hovered_links[0][1] < hovered_links[1][0],
+          "link texts at rest %r, hovered %r" % (links, hovered_links))
+    display.move_pointer(window, 1, 1)
+
+
 def main():
     program, version, work, screenshot = sys.argv[1:5]
     probe, linux_tool = (sys.argv[5:7] + [None, None])[:2]
@@ -299,6 +344,7 @@ def main():
                 time.sleep(1.0)
                 display.save_png(window, screenshot)
                 check("a picture of the window is saved", os.path.getsize(screenshot) > 0)
+                check_hovered_link(display, window, screenshot.replace(".png", "-hover.png"), check)
                 close_and_check(display, window, process, check)
         finally:
             if process.poll() is None:

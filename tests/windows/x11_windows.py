@@ -1,7 +1,7 @@
 """The few things the wine window test asks of the X server, through libX11
 with ctypes: find a top-level window by its title, read the title, take a
-picture of the window as a PNG file, and ask the window to close as a window
-manager would (WM_DELETE_WINDOW)."""
+picture of the window as a PNG file, move the pointer over it, and ask the
+window to close as a window manager would (WM_DELETE_WINDOW)."""
 
 import ctypes
 import ctypes.util
@@ -64,17 +64,9 @@ x11.XGetImage.argtypes = [ctypes.c_void_p, Window, ctypes.c_int, ctypes.c_int, c
 x11.XFree.argtypes = [ctypes.c_void_p]
 x11.XSendEvent.argtypes = [ctypes.c_void_p, Window, ctypes.c_int, ctypes.c_long, ctypes.POINTER(XEvent)]
 x11.XFlush.argtypes = [ctypes.c_void_p]
+x11.XWarpPointer.argtypes = [ctypes.c_void_p, Window, Window, ctypes.c_int, ctypes.c_int, ctypes.c_uint,
+                             ctypes.c_uint, ctypes.c_int, ctypes.c_int]
 x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
-
-# Windows come and go while a test looks at them (wine makes and destroys
-# windows of its own as a program starts): a request about a window that is
-# already gone fails, and the call says so by its result. Xlib's default
-# handler would end the whole test on such an error instead.
-ERROR_HANDLER = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)
-x11.XSetErrorHandler.restype = ctypes.c_void_p
-x11.XSetErrorHandler.argtypes = [ERROR_HANDLER]
-_ignore_errors = ERROR_HANDLER(lambda display, event: 0)
-x11.XSetErrorHandler(_ignore_errors)
 
 IS_VIEWABLE = 2
 Z_PIXMAP = 2
@@ -142,7 +134,8 @@ class Display:
                 found.append((window, title))
         return found
 
-    def save_png(self, window, path):
+    def pixels(self, window):
+        """(width, height, rows): the window's picture as rows of RGB bytes."""
         attributes = self.attributes(window)
         width, height = attributes.width, attributes.height
         image = x11.XGetImage(self.handle, window, 0, 0, width, height, 0xFFFFFFFF, Z_PIXMAP)
@@ -158,16 +151,26 @@ class Display:
             line = raw[y * stride:y * stride + width * 4]
             rgb = bytearray(width * 3)
             rgb[0::3], rgb[1::3], rgb[2::3] = line[2::4], line[1::4], line[0::4]  # BGRX -> RGB
-            rows.append(b"\0" + bytes(rgb))
+            rows.append(bytes(rgb))
         # What XDestroyImage (a macro) does for an image XGetImage made.
         x11.XFree(picture.data)
         x11.XFree(image)
+        return width, height, rows
+
+    def save_png(self, window, path):
+        width, height, rows = self.pixels(window)
 
         def chunk(kind, data):
             return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
         with open(path, "wb") as f:
             f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0))
-                    + chunk(b"IDAT", zlib.compress(b"".join(rows), 9)) + chunk(b"IEND", b""))
+                    + chunk(b"IDAT", zlib.compress(b"".join(b"\0" + row for row in rows), 9)) + chunk(b"IEND", b""))
+
+    def move_pointer(self, window, x, y):
+        """Moves the real pointer, as a user's mouse does: a program under
+        wine takes no notice of motion events sent to it."""
+        x11.XWarpPointer(self.handle, 0, window, 0, 0, 0, 0, x, y)
+        x11.XFlush(self.handle)
 
     def ask_to_close(self, window):
         """Sends WM_DELETE_WINDOW, as a window manager's close button does."""
