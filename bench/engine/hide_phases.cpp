@@ -7,11 +7,13 @@
 // are, not as a payload), choosing the layout, filtering and the whole save
 // on one thread (so deflate is the rest), and of libpng's simplified API
 // decoding and encoding the carrier; then the critical path on two free
-// cores: decoding, embedding and the layout run on one thread, filtering and
-// deflate spread over both.
+// cores. Decoding runs on two threads side by side (inflating on one, the
+// rest on the calling one): the longer of the two counts. Embedding and the
+// layout follow on one thread; filtering and deflate spread over both.
 
 #include <time.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -29,11 +31,13 @@
 
 namespace {
 
-double cpuSeconds() {
+double seconds(clockid_t clock) {
     timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    clock_gettime(clock, &t);
     return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
+
+double cpuSeconds() { return seconds(CLOCK_PROCESS_CPUTIME_ID); }
 
 }  // namespace
 
@@ -47,9 +51,9 @@ int main(int argc, char** argv) {
     const std::string secret{std::istreambuf_iterator<char>(in), {}};
     const std::string output = std::string(argv[1]) + ".phases.png";
 
-    const double t0 = cpuSeconds();
+    const double t0 = cpuSeconds(), own0 = seconds(CLOCK_THREAD_CPUTIME_ID);
     Image image = load(argv[1]);
-    const double t1 = cpuSeconds();
+    const double t1 = cpuSeconds(), own1 = seconds(CLOCK_THREAD_CPUTIME_ID);
     embedPayload(image, secret);
     const double t2 = cpuSeconds();
     const auto width = std::uint32_t(image.width), height = std::uint32_t(image.height);
@@ -77,14 +81,18 @@ int main(int argc, char** argv) {
     const double t7 = cpuSeconds();
     std::remove(output.c_str());
 
-    const double decode = t1 - t0, embed = t2 - t1, layoutTime = t3 - t2, filter = t4 - t3, save = t5 - t4;
+    const double decode = t1 - t0, decodeCaller = own1 - own0, embed = t2 - t1, layoutTime = t3 - t2, filter = t4 - t3,
+                 save = t5 - t4;
     const double bareDecode = t6 - t5, bareEncode = t7 - t6;
     // save chooses the layout on one thread, then filters and deflates on all.
-    const double serial = decode + embed + layoutTime, parallel = save - layoutTime;
+    const double decodePath = std::max(decodeCaller, decode - decodeCaller);
+    const double serial = decodePath + embed + layoutTime, parallel = save - layoutTime;
     const double ours = serial + parallel / 2, bareTotal = bareDecode + bareEncode;
-    std::printf("%s: decode %.3f, embed %.3f, layout %.3f, filter %.3f, deflate %.3f, save on one thread %.3f; "
-                "bare decode %.3f, encode %.3f; critical path on two cores %.3f / %.3f = %.3f\n",
-                argv[1], decode, embed, layoutTime, filter, save - layoutTime - filter, save, bareDecode, bareEncode,
-                ours, bareTotal, ours / bareTotal);
+    std::printf(
+        "%s: decode %.3f (calling thread %.3f), embed %.3f, layout %.3f, filter %.3f, deflate %.3f, save on one thread "
+        "%.3f; "
+        "bare decode %.3f, encode %.3f; critical path on two cores %.3f / %.3f = %.3f\n",
+        argv[1], decode, decodeCaller, embed, layoutTime, filter, save - layoutTime - filter, save, bareDecode,
+        bareEncode, ours, bareTotal, ours / bareTotal);
     return 0;
 }
