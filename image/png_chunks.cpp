@@ -1,9 +1,14 @@
 #include "image/png_chunks.h"
 
 #include <algorithm>
+#include <array>
+#include <condition_variable>
 #include <cstring>
+#include <exception>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include <zlib.h>
 
@@ -250,6 +255,35 @@ struct ImageData {
     bool inChunk = false;         // reading a file IDAT whose CRC is still to come
 };
 
+// Inflating the image data is about half of a decode; libpng's unfiltering
+// and the conversion to RGBA are most of the rest. So the rows are inflated
+// on a thread of their own, a few pieces ahead of libpng, which takes them
+// on the caller's thread: the two halves run side by side on two cores.
+// That thread reads the file, checks the chunks between IDATs and, once
+// every row is inflated, the end of the zlib stream; the caller reads the
+// file again only after it has ended (readTail). A failure reaches the
+// caller where it arose: after the bytes inflated before it.
+struct RowPrefetch {
+    static constexpr std::size_t kPieceBytes = 256 * 1024;
+    static constexpr std::size_t kPieces = 4;
+
+    std::mutex mutex;
+    std::condition_variable produced;  // a piece, a failure or the end
+    std::condition_variable consumed;  // a piece came free, or stop
+    std::array<std::vector<std::uint8_t>, kPieces> pieces;
+    std::array<std::size_t, kPieces> sizes{};
+    std::uint64_t pushed = 0;        // pieces handed over, in order
+    std::uint64_t popped = 0;        // pieces the caller is done with
+    bool stop = false;               // the caller gives up: end early
+    bool ended = false;              // the thread has nothing more to give
+    std::exception_ptr rowsFailure;  // after the pieces pushed
+    std::exception_ptr tailFailure;  // at the end of the zlib stream, for readTail
+    std::uint32_t adler = 1;         // of every row, once all are pushed
+
+    std::size_t at = 0;  // the caller's place in piece `popped`
+    std::thread thread;
+};
+
 namespace {
 
 constexpr std::uint64_t kStoredBlockSize = 65535;
@@ -259,7 +293,17 @@ constexpr std::uint64_t kStoredBlockSize = 65535;
 ChunkStream::ChunkStream(std::FILE* file, std::uint64_t fileSize)
     : mFile(file), mFileSize(fileSize), mScratch(kScratchSize) {}
 
-ChunkStream::~ChunkStream() = default;
+ChunkStream::~ChunkStream() { stopPrefetch(); }
+
+void ChunkStream::stopPrefetch() {
+    if (!mPrefetch || !mPrefetch->thread.joinable()) return;
+    {
+        std::lock_guard lock(mPrefetch->mutex);
+        mPrefetch->stop = true;
+    }
+    mPrefetch->consumed.notify_all();
+    mPrefetch->thread.join();
+}
 
 void ChunkStream::fail(const std::string& what) const { throw PNGError(what); }
 
@@ -411,7 +455,7 @@ void ChunkStream::queueAfterBlock() {
     std::uint8_t tail[20] = {};  // Adler-32, CRC, IEND
     std::size_t size = 4;
     if (last) {
-        const std::uint32_t adler = d.inflater.adler();
+        const std::uint32_t adler = mPrefetch ? mPrefetch->adler : d.inflater.adler();
         const std::uint8_t rest[20] = {std::uint8_t(adler >> 24),
                                        std::uint8_t(adler >> 16),
                                        std::uint8_t(adler >> 8),
@@ -443,16 +487,98 @@ void ChunkStream::queueAfterBlock() {
         queueBlockStart(false);
 }
 
-// Inflates the next `size` row bytes from the file's IDAT chunks.
-void ChunkStream::inflateRows(std::uint8_t* out, std::size_t size) {
-    Inflater& inflater = mImageData->inflater;
-    while (size > 0) {
-        if (inflater.finished()) fail("IDAT: not enough image data");
-        if (!inflater.hasInput() && !refillImageData()) fail("IDAT: not enough image data");
-        std::size_t got = inflater.take(out, size);
-        out += got;
-        size -= got;
+// The next `size` row bytes, from the prefetch thread, started here the
+// first time.
+void ChunkStream::takeRows(std::uint8_t* out, std::size_t size) {
+    if (!mPrefetch) {
+        mPrefetch = std::make_unique<RowPrefetch>();
+        mPrefetch->thread = std::thread([this] { prefetchRows(); });
     }
+    RowPrefetch& p = *mPrefetch;
+    while (size > 0) {
+        std::size_t slot, available;
+        {
+            std::unique_lock lock(p.mutex);
+            p.produced.wait(lock, [&] { return p.popped < p.pushed || p.ended; });
+            if (p.popped == p.pushed) {
+                if (p.rowsFailure) std::rethrow_exception(p.rowsFailure);
+                fail("IDAT: not enough image data");
+            }
+            slot = std::size_t(p.popped % RowPrefetch::kPieces);
+            available = p.sizes[slot] - p.at;
+        }
+        const std::size_t step = std::min(size, available);
+        std::memcpy(out, p.pieces[slot].data() + p.at, step);
+        out += step;
+        size -= step;
+        p.at += step;
+        if (step == available) {
+            {
+                std::lock_guard lock(p.mutex);
+                ++p.popped;
+                p.at = 0;
+            }
+            p.consumed.notify_one();
+        }
+    }
+}
+
+// The prefetch thread: inflates every row from the file's IDAT chunks into
+// the pieces, then checks the end of the zlib stream.
+void ChunkStream::prefetchRows() {
+    RowPrefetch& p = *mPrefetch;
+    ImageData& d = *mImageData;
+    Inflater& inflater = d.inflater;
+    std::uint64_t left = d.rowBytes;
+    while (left > 0) {
+        std::size_t slot;
+        {
+            std::unique_lock lock(p.mutex);
+            p.consumed.wait(lock, [&] { return p.stop || p.pushed - p.popped < RowPrefetch::kPieces; });
+            if (p.stop) return;
+            slot = std::size_t(p.pushed % RowPrefetch::kPieces);
+        }
+        std::vector<std::uint8_t>& piece = p.pieces[slot];
+        const std::size_t size = std::size_t(std::min<std::uint64_t>(left, RowPrefetch::kPieceBytes));
+        std::size_t filled = 0;
+        std::exception_ptr failure;
+        try {
+            if (piece.empty()) piece.resize(RowPrefetch::kPieceBytes);
+            while (filled < size) {
+                if (inflater.finished()) fail("IDAT: not enough image data");
+                if (!inflater.hasInput() && !refillImageData()) fail("IDAT: not enough image data");
+                filled += inflater.take(piece.data() + filled, size - filled);
+            }
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        left -= filled;
+        {
+            std::lock_guard lock(p.mutex);
+            p.sizes[slot] = filled;
+            if (filled > 0) ++p.pushed;
+            if (failure) {
+                p.rowsFailure = failure;
+                p.ended = true;
+            } else if (left == 0) {
+                p.adler = inflater.adler();
+            }
+        }
+        p.produced.notify_one();
+        if (failure) return;
+    }
+    std::exception_ptr tail;
+    try {
+        finishImageData();
+    } catch (...) {
+        tail = std::current_exception();
+    }
+    {
+        std::lock_guard lock(p.mutex);
+        p.tailFailure = tail;
+        p.ended = true;
+    }
+    p.produced.notify_one();
 }
 
 // Gives the inflater the next piece of IDAT data, checking the chunks met
@@ -501,7 +627,7 @@ void ChunkStream::read(std::uint8_t* out, std::size_t size) {
             size -= step;
         } else if (mImageData->blockLeft > 0) {
             std::size_t step = std::size_t(std::min<std::uint64_t>(size, mImageData->blockLeft));
-            inflateRows(out, step);
+            takeRows(out, step);
             mImageData->blockLeft -= step;
             mImageData->served += step;
             out += step;
@@ -515,7 +641,15 @@ void ChunkStream::read(std::uint8_t* out, std::size_t size) {
 }
 
 void ChunkStream::readTail() {
-    finishImageData();
+    if (mPrefetch) {
+        // libpng has read every row, so the prefetch thread has inflated them
+        // all and is checking the stream's end, or has done so.
+        if (mImageData->served < mImageData->rowBytes) fail("IDAT: more image data than the image holds");
+        mPrefetch->thread.join();
+        if (mPrefetch->tailFailure) std::rethrow_exception(mPrefetch->tailFailure);
+    } else {
+        finishImageData();
+    }
     while (nextChunk()) {
         if (mType == IDAT) {
             if (mBodyLeft > 0) fail("IDAT: data after the end of the compressed stream");

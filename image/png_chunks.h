@@ -50,6 +50,7 @@ struct PixelInfo {
 
 struct Animation;
 struct ImageData;
+struct RowPrefetch;
 
 // Reads one PNG file chunk by chunk. Every method throws PNGError with a
 // message naming the chunk at fault.
@@ -97,7 +98,9 @@ private:
     void handleFrameData();
     void queueBlockStart(bool first);
     void queueAfterBlock();
-    void inflateRows(std::uint8_t* out, std::size_t size);
+    void takeRows(std::uint8_t* out, std::size_t size);
+    void prefetchRows();
+    void stopPrefetch();
     bool refillImageData();
     void finishImageData();
 
@@ -120,6 +123,8 @@ private:
     // What libpng reads next: `mPending` first, then the rows of the
     // current stored block; IEND once every row has been served.
     std::unique_ptr<ImageData> mImageData;
+    // The rows inflated ahead on a thread of their own (see png_chunks.cpp).
+    std::unique_ptr<RowPrefetch> mPrefetch;
     std::vector<std::uint8_t> mPending;
     std::size_t mPendingPos = 0;
     bool mImageServed = false;

@@ -5,6 +5,7 @@
 // samples are turned into RGBA here, so palette overflow, tRNS keys and
 // 16-bit samples follow our rules rather than libpng's.
 
+#include <bit>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -82,6 +83,25 @@ void convertRow(const Converter& c, const std::uint8_t* src, std::uint32_t count
         }
         break;
     case 2:
+        if (!wide && !c.hasKey) {
+            // The common carrier, a tenth of the decode of a large RGB
+            // picture byte by byte: whole rows go four pixels (three words
+            // in, four out) at a time on little-endian machines.
+            std::uint32_t i = 0;
+            if constexpr (std::endian::native == std::endian::little) {
+                for (; step == 4 && i + 4 <= count; i += 4, src += 12, dst += 16) {
+                    std::uint32_t in[3], out[4];
+                    std::memcpy(in, src, 12);
+                    out[0] = in[0] | 0xFF000000u;
+                    out[1] = (in[0] >> 24 | in[1] << 8) | 0xFF000000u;
+                    out[2] = (in[1] >> 16 | in[2] << 16) | 0xFF000000u;
+                    out[3] = in[2] >> 8 | 0xFF000000u;
+                    std::memcpy(dst, out, 16);
+                }
+            }
+            for (; i < count; ++i, dst += step, src += 3) put(dst, src[0], src[1], src[2], 255);
+            break;
+        }
         for (std::uint32_t i = 0; i < count; ++i, dst += step) {
             if (wide) {
                 const std::uint8_t* s = src + 6 * i;

@@ -81,9 +81,14 @@ std::size_t filterDistance(const Layout& layout) {
 
 // The Paeth predictor: of the left (a), upper (b) and upper-left (c)
 // bytes, the one nearest a + b - c, in that order on a tie.
-inline int paeth(int a, int b, int c) {
-    const int pa = std::abs(b - c), pb = std::abs(a - c), pc = std::abs(a + b - 2 * c);
-    const int upper = pb <= pc ? b : c;
+// Worked in 16-bit numbers (the distances fit), which the compiler packs
+// twice as many to a vector register as ints.
+inline std::uint8_t paeth(std::uint8_t a, std::uint8_t b, std::uint8_t c) {
+    const auto up = std::int16_t(b - c), left = std::int16_t(a - c);
+    const auto both = std::int16_t(up + left);
+    const auto pa = std::int16_t(up < 0 ? -up : up), pb = std::int16_t(left < 0 ? -left : left),
+               pc = std::int16_t(both < 0 ? -both : both);
+    const std::uint8_t upper = pb <= pc ? b : c;
     return pa <= pb && pa <= pc ? a : upper;
 }
 

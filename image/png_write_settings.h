@@ -8,9 +8,13 @@
 namespace stegdrop {
 
 struct PngWriteSettings {
-    int level = 6;                        // zlib level, 0 to 9
-    int strategy = 1;                     // zlib strategy: 0 default, 1 filtered, 2 Huffman only, 3 RLE
-    std::optional<DeflateTuning> tuning;  // none: the level's own search limits
+    int level = 6;     // zlib level, 0 to 9
+    int strategy = 1;  // zlib strategy: 0 default, 1 filtered, 2 Huffman only, 3 RLE
+    // Level 6's search limits but lazy matching only below 8 bytes (zlib's
+    // max_lazy, 16 at level 6): measured on the corpus, about a tenth less
+    // time on photographs, and no larger than libpng's files; none: the
+    // level's own limits.
+    std::optional<DeflateTuning> tuning = DeflateTuning{8, 8, 128, 128};
     // Each part of a block starts with a trial of this many bytes that
     // chooses between the search and Huffman codes alone (0: the search
     // everywhere); see Deflater in parallel_deflate.cpp.

@@ -212,7 +212,7 @@ void SaveThreads(benchmark::State& state) {
 
 // save with zlib's own limits for a level and strategy everywhere (no
 // trials of Huffman codes alone), adaptive filters on or off; save itself
-// uses level 6 with its trials (SaveThreads).
+// uses level 6 with a shorter lazy search and its trials (SaveThreads).
 void SaveWithSettings(benchmark::State& state) {
     int kind = int(state.range(0));
     Image image = sample(kind);

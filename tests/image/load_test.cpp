@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -461,6 +463,61 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"fdat_crc", animated(kFrame1 + testing::chunkWithBadCrc("fdAT", testing::be32(2) + kFrame1Data)),
                 "fdAT: CRC mismatch"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Rows are inflated ahead of libpng in pieces, on a thread of their own. A
+// picture of many pieces comes back whole; where its data is cut short the
+// rows before the cut still reach the caller, then the error; and a listener
+// that stops the decode early ends it while the inflating runs ahead.
+TEST(Load, LargeImagesInflatedAheadKeepTheOrderOfRowsAndFaults) {
+    TempDir dir;
+    const std::uint32_t width = 1024, height = 1024;
+    std::mt19937 random(7);
+    std::string rows;
+    for (std::uint32_t y = 0; y < height; ++y) {
+        rows += '\0';
+        for (std::uint32_t i = 0; i < width * 4; ++i) rows += char(random());
+    }
+    const std::string compressed = zlibCompress(rows, 1);
+    auto file = [&](const std::string& data) {
+        return dir.write("large.png", kPngSignature + chunk("IHDR", ihdrData(width, height, 8, 6)) +
+                                          chunk("IDAT", data) + chunk("IEND", ""));
+    };
+
+    Image whole = load(file(compressed));
+    Bytes expected;
+    for (std::uint32_t y = 0; y < height; ++y) {
+        const char* row = rows.data() + std::size_t(y) * (width * 4 + 1) + 1;
+        expected.insert(expected.end(), row, row + width * 4);
+    }
+    EXPECT_TRUE(whole.data == expected);
+
+    // Cut within the first few pieces, which the inflating thread fills
+    // while libpng is still at the first rows.
+    const std::size_t cutBytes = 600000;
+    const std::string cut = file(compressed.substr(0, cutBytes));
+    std::uint32_t rowsSeen = 0;
+    ::testing::internal::CaptureStdout();
+    try {
+        loadRows(cut, [&](const std::uint8_t* rgba, std::uint32_t) {
+            EXPECT_EQ(std::memcmp(rgba, expected.data() + std::size_t(rowsSeen) * width * 4, width * 4), 0);
+            ++rowsSeen;
+        });
+        ADD_FAILURE() << "a file cut short loaded";
+    } catch (const PNGError& error) {
+        EXPECT_THAT(error.what(), ::testing::HasSubstr("IDAT"));
+    }
+    ::testing::internal::GetCapturedStdout();
+    // Random rows barely compress: every row before the cut arrives.
+    EXPECT_GE(rowsSeen, cutBytes / (width * 4 + 1) - 2);
+    EXPECT_LT(rowsSeen, height);
+
+    FileStamp stamp;
+    EXPECT_THROW(load(file(compressed), stamp,
+                      [](std::uint64_t done, std::uint64_t) {
+                          if (done == 2) throw Cancelled();
+                      }),
+                 Cancelled);
+}
 
 // Damaged files with valid CRCs reach the decoder proper: every one must end
 // in an image or a PNGError, never a crash or another kind of error.
