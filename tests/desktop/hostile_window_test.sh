@@ -114,8 +114,9 @@ printf 'after a mute source\n' >"$work/mute/s.txt"
 started=$(date +%s%N)
 drop "$work/mute/photo.png" "$work/mute/s.txt" || fail "mute source: the next drop was refused"
 took=$((($(date +%s%N) - started) / 1000000))
-[[ -f "$work/mute/out-photo.png" ]] || fail "mute source: the next drop wrote nothing"
-((took < 4000)) || fail "mute source: the next drop took $took ms"
+((took < 4000)) || fail "mute source: the next drop took $took ms to be answered"
+# The drop is worked on after the drag has ended.
+wait_until test -f "$work/mute/out-photo.png" || fail "mute source: the next drop wrote nothing"
 passed=$((passed + 1))
 
 # --- Another client destroys the window -----------------------------------------
