@@ -264,18 +264,33 @@ int dropAndWait(Window target, Window source, const std::string& uris) {
     return done ? 0 : 2;
 }
 
-int drag(int x, int y, const std::string& uris) {
-    Window source = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
-    const Atom selection = atom("XdndSelection");
-    XSetSelectionOwner(display, selection, source, CurrentTime);
+// The start of a drag, as a file manager makes it: a source window that
+// owns XdndSelection, the XDND-aware window under (x, y) on the root, and an
+// enter offering text/uri-list. No target ("no drop target" printed) when
+// nothing there takes drops.
+struct DragStart {
+    Window source = 0;
+    Window target = 0;
+};
+
+DragStart enterDrag(int x, int y) {
+    DragStart drag;
+    drag.source = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
+    XSetSelectionOwner(display, atom("XdndSelection"), drag.source, CurrentTime);
     long version = 0;
-    Window target = dropTargetAt(x, y, version);
-    if (!target) {
+    drag.target = dropTargetAt(x, y, version);
+    if (!drag.target) {
         std::printf("no drop target\n");
-        return 2;
+        return drag;
     }
-    sendMessage(target, source, atom("XdndEnter"), std::min(version, 5L) << 24,
+    sendMessage(drag.target, drag.source, atom("XdndEnter"), std::min(version, 5L) << 24,
                 static_cast<long>(atom("text/uri-list")), 0, 0);
+    return drag;
+}
+
+int drag(int x, int y, const std::string& uris) {
+    const auto [source, target] = enterDrag(x, y);
+    if (!target) return 2;
     sendMessage(target, source, atom("XdndPosition"), 0, (static_cast<long>(x) << 16) | y, CurrentTime,
                 static_cast<long>(atom("XdndActionCopy")));
     XClientMessageEvent status;
@@ -357,16 +372,8 @@ int answers(const std::string& title, int x, int y, const std::string& until, co
     const Window window = waitForWindow(title);
     const Geometry g = geometryOf(window);
     const int rootX = g.x + x, rootY = g.y + y;
-    Window source = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
-    XSetSelectionOwner(display, atom("XdndSelection"), source, CurrentTime);
-    long version = 0;
-    Window target = dropTargetAt(rootX, rootY, version);
-    if (!target) {
-        std::printf("no drop target\n");
-        return 2;
-    }
-    sendMessage(target, source, atom("XdndEnter"), std::min(version, 5L) << 24,
-                static_cast<long>(atom("text/uri-list")), 0, 0);
+    const auto [source, target] = enterDrag(rootX, rootY);
+    if (!target) return 2;
     std::vector<double> positions, repaints;
     bool accepted = true;
     const auto end = Clock::now() + std::chrono::minutes(2);
@@ -406,14 +413,8 @@ int answers(const std::string& title, int x, int y, const std::string& until, co
 // it: an enter, `moves` positions 50 ms apart without waiting for an answer,
 // then a leave. Counts the requests for its data until a second after.
 int muteDrag(int x, int y, int moves) {
-    Window source = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
-    XSetSelectionOwner(display, atom("XdndSelection"), source, CurrentTime);
-    long version = 0;
-    Window target = dropTargetAt(x, y, version);
-    if (!target) {
-        std::printf("no drop target\n");
-        return 2;
-    }
+    const auto [source, target] = enterDrag(x, y);
+    if (!target) return 2;
     int requests = 0;
     auto countRequests = [&](int milliseconds) {
         const auto until = Clock::now() + std::chrono::milliseconds(milliseconds);
@@ -427,8 +428,6 @@ int muteDrag(int x, int y, int moves) {
             poll(&wait, 1, 10);
         }
     };
-    sendMessage(target, source, atom("XdndEnter"), std::min(version, 5L) << 24,
-                static_cast<long>(atom("text/uri-list")), 0, 0);
     for (int i = 0; i < moves; ++i) {
         sendMessage(target, source, atom("XdndPosition"), 0, (static_cast<long>(x + i) << 16) | y, CurrentTime,
                     static_cast<long>(atom("XdndActionCopy")));

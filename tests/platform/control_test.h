@@ -36,13 +36,6 @@ protected:
         return out;
     }
 
-    static HFONT font(LONG height, LONG weight = FW_NORMAL) {
-        LOGFONTW log{};
-        log.lfHeight = height;
-        log.lfWeight = weight;
-        return CreateFontIndirectW(&log);
-    }
-
     HWND mTop{};
 };
 

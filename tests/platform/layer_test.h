@@ -64,6 +64,14 @@ inline std::vector<Received> entriesOf(HWND window, UINT message) {
 inline constexpr const char16_t* kRecordingClass = u"CoreRecording";
 inline constexpr const char16_t* kRecordingDblClass = u"CoreRecordingDbl";
 
+// A font of the given height and weight, the rest left to the system.
+inline HFONT font(LONG height, LONG weight = FW_NORMAL) {
+    LOGFONTW log{};
+    log.lfHeight = height;
+    log.lfWeight = weight;
+    return CreateFontIndirectW(&log);
+}
+
 class LayerTest : public ::testing::Test {
 protected:
     void SetUp() override {

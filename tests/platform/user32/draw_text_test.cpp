@@ -7,24 +7,16 @@
 #include <vector>
 
 #include "platform/headless/driver.h"
+#include "tests/platform/layer_test.h"
 #include "platform/user32/user32.h"
 
 namespace {
 
 using namespace platform;
 
-class DrawTextTest : public ::testing::Test {
-protected:
-    void SetUp() override { headless::reset(); }
-    void TearDown() override { headless::reset(); }
+using layer_test::font;
 
-    static HFONT font(LONG height, LONG weight = FW_NORMAL) {
-        LOGFONTW log{};
-        log.lfHeight = height;
-        log.lfWeight = weight;
-        return CreateFontIndirectW(&log);
-    }
-};
+class DrawTextTest : public layer_test::LayerTest {};
 
 struct MeasureCase {
     const char* name;

@@ -7,24 +7,16 @@
 #include <vector>
 
 #include "platform/headless/driver.h"
+#include "tests/platform/layer_test.h"
 #include "platform/user32/user32.h"
 
 namespace {
 
 using namespace platform;
 
-class IconTest : public ::testing::Test {
-protected:
-    void SetUp() override { headless::reset(); }
-    void TearDown() override { headless::reset(); }
+using layer_test::font;
 
-    static HFONT font(LONG height, LONG weight = FW_NORMAL) {
-        LOGFONTW log{};
-        log.lfHeight = height;
-        log.lfWeight = weight;
-        return CreateFontIndirectW(&log);
-    }
-};
+class IconTest : public layer_test::LayerTest {};
 
 // A 2 x 2 RGBA PNG: red, half-transparent green / blue, transparent.
 const std::vector<BYTE> kPng = {0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A, 0x00, 0x00, 0x00, 0x0D, 0x49,
